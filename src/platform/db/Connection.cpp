@@ -1,0 +1,213 @@
+#include "Connection.h"
+
+#include "OdbcBackend.h"
+#include "SqliteBackend.h"
+
+#include <QRegularExpression>
+
+ObjectName ObjectName::parse(const QString &text)
+{
+    ObjectName n;
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() >= 3) {
+        n.database = parts.at(0);
+        n.owner = parts.at(1);
+        n.name = parts.mid(2).join(QLatin1Char('.'));
+    } else if (parts.size() == 2) {
+        n.database = parts.at(0);
+        n.name = parts.at(1);
+    } else {
+        n.name = parts.value(0);
+    }
+    return n;
+}
+
+Connection::Connection(std::unique_ptr<Backend> backend, QString connectionString)
+    : m_backend(std::move(backend)), m_connectionString(std::move(connectionString))
+{
+    if (m_backend)
+        m_backend->setTimeout(m_commandTimeout);
+}
+
+Connection::~Connection() = default;
+
+std::shared_ptr<Connection> Connection::openSandbox(const QString &folder)
+{
+    auto backend = std::make_unique<SqliteBackend>(folder);
+    return std::make_shared<Connection>(std::move(backend), QStringLiteral("Provider=TalvenKelSandbox;Data Source=") + folder);
+}
+
+std::shared_ptr<Connection> Connection::openOdbc(const QString &odbcConnectionString)
+{
+    auto backend = std::make_unique<OdbcBackend>(odbcConnectionString);
+    return std::make_shared<Connection>(std::move(backend), odbcConnectionString);
+}
+
+void Connection::notify(const QString &statement, const QVariantList &values) const
+{
+    if (m_observer)
+        m_observer(statement, values);
+}
+
+static bool isSqlKeyword(const QString &word)
+{
+    static const QStringList keywords = {
+        QStringLiteral("select"), QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete"),
+        QStringLiteral("with"), QStringLiteral("create"), QStringLiteral("drop"), QStringLiteral("alter"),
+        QStringLiteral("pragma"), QStringLiteral("begin"), QStringLiteral("commit"), QStringLiteral("rollback"),
+        QStringLiteral("replace"), QStringLiteral("values"), QStringLiteral("set"), QStringLiteral("declare"),
+        QStringLiteral("attach"), QStringLiteral("detach"), QStringLiteral("savepoint"), QStringLiteral("release"),
+        QStringLiteral("vacuum"), QStringLiteral("analyze"), QStringLiteral("explain"), QStringLiteral("if"),
+    };
+    return keywords.contains(word.toLower());
+}
+
+bool Connection::parseProcedureStatement(const QString &statement, const QVariantList &values,
+                                         ObjectName *procedure, QVariantList *arguments)
+{
+    QString s = statement.trimmed();
+    static const QRegularExpression execPrefix(QStringLiteral("^(exec|execute)\\s+"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    s.remove(execPrefix);
+    static const QRegularExpression head(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z0-9_]*)+)(\\s+|$)"));
+    const QRegularExpressionMatch m = head.match(s);
+    if (!m.hasMatch())
+        return false;
+    const QString name = m.captured(1);
+    if (isSqlKeyword(name.section(QLatin1Char('.'), 0, 0)) || !name.contains(QLatin1Char('.')))
+        return false;
+    QVariantList args;
+    qsizetype i = m.capturedEnd(0);
+    int nextValue = 0;
+    const qsizetype n = s.size();
+    auto skipSpace = [&] { while (i < n && s.at(i).isSpace()) ++i; };
+    skipSpace();
+    while (i < n) {
+        skipSpace();
+        if (i >= n)
+            break;
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('\'')) {
+            QString lit;
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                if (s.at(i) == QLatin1Char('\'')) {
+                    if (i + 1 < n && s.at(i + 1) == QLatin1Char('\'')) { lit += QLatin1Char('\''); i += 2; continue; }
+                    ++i; closed = true; break;
+                }
+                lit += s.at(i++);
+            }
+            if (!closed)
+                return false;
+            args << lit;
+        } else if (c == QLatin1Char('?')) {
+            args << values.value(nextValue++);
+            ++i;
+        } else {
+            qsizetype j = i;
+            while (j < n && s.at(j) != QLatin1Char(',') && !s.at(j).isSpace()) ++j;
+            const QString word = s.mid(i, j - i);
+            if (word.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+                args << QVariant();
+            else
+                args << word;
+            i = j;
+        }
+        skipSpace();
+        if (i < n) {
+            if (s.at(i) != QLatin1Char(','))
+                return false;
+            ++i;
+        }
+    }
+    *procedure = ObjectName::parse(name);
+    *arguments = args;
+    return true;
+}
+
+RecordSet Connection::execute(const QString &statement, const QVariantList &values)
+{
+    if (!m_backend)
+        throw DbError(DbError::NotOpen, QStringLiteral("There is no database connection."));
+    ObjectName proc;
+    QVariantList args;
+    if (parseProcedureStatement(statement, values, &proc, &args)) {
+        notify(statement, values);
+        return m_backend->callProcedure(proc, args);
+    }
+    notify(statement, values);
+    return m_backend->execute(statement, values);
+}
+
+RecordSet Connection::callProcedure(const QString &procedure, const QVariantList &values)
+{
+    if (!m_backend)
+        throw DbError(DbError::NotOpen, QStringLiteral("There is no database connection."));
+    notify(procedure, values);
+    return m_backend->callProcedure(ObjectName::parse(procedure), values);
+}
+
+QString Connection::takeCounter(const QString &table, const QString &column)
+{
+    // Table and column are constants of the program, never user input.
+    const RecordSet rs = execute(QStringLiteral("select %1 from %2").arg(column, table));
+    if (rs.RecordCount() == 0)
+        return QString();
+    const QString read = rs.value(0, 0);
+    const QString trimmed = read.trimmed();
+    bool ok = false;
+    const qlonglong number = trimmed.toLongLong(&ok);
+    if (!ok)
+        throw DbError(DbError::BadValue,
+                      QStringLiteral("The counter %1 in %2 does not hold a whole number (\"%3\").").arg(column, table, read));
+    const RecordSet upd = execute(QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(table, column),
+                                  {QString::number(number + 1), read});
+    if (upd.rowsAffected() != 1)
+        throw DbError(DbError::CounterTaken,
+                      QStringLiteral("Another desk took number %1 of %2 at the same moment. Nothing was saved; please try again.")
+                          .arg(trimmed, table));
+    return trimmed;
+}
+
+void Connection::BeginTrans()
+{
+    if (m_transactionDepth == 0)
+        m_backend->begin();
+    ++m_transactionDepth;
+}
+
+void Connection::CommitTrans()
+{
+    if (m_transactionDepth == 0)
+        return;
+    if (--m_transactionDepth == 0)
+        m_backend->commit();
+}
+
+void Connection::RollbackTrans()
+{
+    if (m_transactionDepth == 0)
+        return;
+    m_transactionDepth = 0;
+    m_backend->rollback();
+}
+
+void Connection::setDefaultDatabase(const QString &database)
+{
+    m_defaultDatabase = database;
+    if (m_backend)
+        m_backend->setDefaultDatabase(database);
+}
+
+void Connection::setCommandTimeout(int seconds)
+{
+    m_commandTimeout = seconds;
+    if (m_backend)
+        m_backend->setTimeout(seconds);
+}
+
+QString Connection::backendKind() const
+{
+    return m_backend ? m_backend->kind() : QString();
+}

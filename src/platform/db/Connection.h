@@ -1,0 +1,98 @@
+#pragma once
+
+#include "DbError.h"
+#include "RecordSet.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+// A database object as the program writes it: "Clinical_Area..spEarCare_SearchRevenue",
+// "PATIENT_DATA.dbo.tbhospitalInfo" or a bare name.
+struct ObjectName
+{
+    QString database;
+    QString owner;
+    QString name;
+    static ObjectName parse(const QString &text);
+};
+
+// What one kind of database (the embedded sandbox, or SQL Server through ODBC) offers the
+// connection. Values always travel bound, never spliced into a statement's text.
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+    // A statement with "?" placeholders bound in order.
+    virtual RecordSet execute(const QString &statement, const QVariantList &values) = 0;
+    // A stored procedure with its arguments in order.
+    virtual RecordSet callProcedure(const ObjectName &procedure, const QVariantList &values) = 0;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual void setTimeout(int seconds) = 0;
+    virtual void setDefaultDatabase(const QString &) {}
+    virtual QString kind() const = 0;
+};
+
+// The session connection of the whole run (the current-user component's SQLConnection,
+// also held in gConnection). Every call either returns a buffered RecordSet or throws
+// DbError.
+class Connection
+{
+public:
+    explicit Connection(std::unique_ptr<Backend> backend, QString connectionString = {});
+    ~Connection();
+
+    // The embedded sandbox in a folder (one file per hospital database).
+    static std::shared_ptr<Connection> openSandbox(const QString &folder);
+    // The hospital's SQL Server (or any ODBC data source) through the driver manager.
+    static std::shared_ptr<Connection> openOdbc(const QString &odbcConnectionString);
+
+    // A fixed statement with values bound at its "?" places. A statement that is a
+    // procedure name followed by literal arguments ("RADIOLOGY..spRadio_CheckPending 'HC'")
+    // is sent as a call of that procedure with those values bound.
+    RecordSet execute(const QString &statement, const QVariantList &values = {});
+    // A named stored procedure ("Clinical_Area..spEarCare_SearchRevenue"), values in order.
+    RecordSet callProcedure(const QString &procedure, const QVariantList &values = {});
+
+    // A one-row document counter: reads the column, writes back value + 1 only where the
+    // row still holds the value read, and returns the value read (trimmed). Returns an
+    // empty text when the table has no row. When another desk changed the row in between,
+    // nothing is written and DbError(CounterTaken) is thrown.
+    QString takeCounter(const QString &table, const QString &column);
+
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
+    QString DefaultDatabase() const { return m_defaultDatabase; }
+    void setDefaultDatabase(const QString &database);
+    int CommandTimeout() const { return m_commandTimeout; }
+    void setCommandTimeout(int seconds);
+    QString ConnectionString() const { return m_connectionString; }
+    QString backendKind() const;
+
+    // Test and diagnostics hook: sees every statement before it is sent, with its values.
+    using Observer = std::function<void(const QString &statement, const QVariantList &values)>;
+    void setObserver(Observer observer) { m_observer = std::move(observer); }
+
+    // Splits "NAME 'a', 'b', ?" into the procedure and its values; false when the text is
+    // not a bare procedure call. Public for the tests.
+    static bool parseProcedureStatement(const QString &statement, const QVariantList &values,
+                                        ObjectName *procedure, QVariantList *arguments);
+
+private:
+    void notify(const QString &statement, const QVariantList &values) const;
+
+    std::unique_ptr<Backend> m_backend;
+    QString m_connectionString;
+    QString m_defaultDatabase;
+    int m_commandTimeout = 30;
+    int m_transactionDepth = 0;
+    Observer m_observer;
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QHash>
+#include <QStringList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The embedded sandbox: one SQLite file per hospital database in a folder, each attached
+// under its name. Statements are written as for SQL Server; the names "DB..table" and
+// "DB.owner.table" become "DB.table", and a DELETE without FROM gets one. A procedure call
+// runs the procedure's SQL (sandbox/procedures/<database>/<name>.sql, compiled in) with
+// its arguments bound as ?1, ?2, ...; the rows of its last statement that returns rows are
+// the result, and the procedure is all or nothing.
+class SqliteBackend : public Backend
+{
+public:
+    explicit SqliteBackend(const QString &folder);
+    ~SqliteBackend() override;
+
+    RecordSet execute(const QString &statement, const QVariantList &values) override;
+    RecordSet callProcedure(const ObjectName &procedure, const QVariantList &values) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    void setTimeout(int seconds) override;
+    QString kind() const override { return QStringLiteral("sandbox"); }
+
+    // The hospital databases a sandbox holds, in the order they are attached.
+    static const QStringList &databaseNames();
+    // "Clinical_Area..tbX" -> "Clinical_Area.tbX", "Delete X" -> "DELETE FROM X".
+    static QString translate(const QString &statement);
+    // Procedure SQL by "database.name" (any letter case); empty when unknown.
+    static QString procedureText(const QString &database, const QString &name);
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    enum class Binding { Sequential, Numbered };
+    RecordSet run(const QString &sql, const QVariantList &values, Binding binding, const QString &what);
+    void exec(const char *sql);
+    [[noreturn]] void fail(int rc, const QString &what) const;
+
+    QString m_folder;
+    sqlite3 *m_db = nullptr;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/db/DbError.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QString>
+#include <exception>
+
+// Qt does not carry exceptions through its event loop, so every handler that reaches the
+// database or a component runs inside guarded(): an error abandons that action and is
+// shown in a critical message box with its description; the window stays usable.
+// Returns true when the action ran to its end.
+template <typename F>
+bool guarded(F &&action)
+{
+    try {
+        action();
+        return true;
+    } catch (const DbError &e) {
+        MessageBox::show(e.Description(), MessageBox::Critical);
+    } catch (const std::exception &e) {
+        MessageBox::show(QString::fromUtf8(e.what()), MessageBox::Critical);
+    } catch (...) {
+        MessageBox::show(QStringLiteral("An unexpected error stopped this action."), MessageBox::Critical);
+    }
+    return false;
+}

@@ -1,0 +1,62 @@
+#include "Keys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QObject>
+
+namespace {
+class UpperCaseFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            const QString text = ke->text();
+            const QString upper = text.toUpper();
+            if (!text.isEmpty() && upper != text) {
+                QKeyEvent copy(QEvent::KeyPress, ke->key(), ke->modifiers(), upper, ke->isAutoRepeat(), ushort(ke->count()));
+                QApplication::sendEvent(obj, &copy);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+class EnterFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            if (Keys::isEnter(ke->key()) && ke->modifiers() == Qt::NoModifier) {
+                Keys::sendTab(static_cast<QWidget *>(obj));
+                return true;
+            }
+        }
+        return false;
+    }
+};
+} // namespace
+
+namespace Keys {
+void makeUpperCase(QWidget *box) { box->installEventFilter(new UpperCaseFilter(box)); }
+void enterMovesNext(QWidget *box) { box->installEventFilter(new EnterFilter(box)); }
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+void sendTab(QWidget *w)
+{
+    if (!w)
+        return;
+    QWidget *next = w->nextInFocusChain();
+    while (next && next != w && (!(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled() || !next->isVisibleTo(w->window()) || next->window() != w->window()))
+        next = next->nextInFocusChain();
+    if (next && next != w)
+        next->setFocus(Qt::TabFocusReason);
+}
+} // namespace Keys

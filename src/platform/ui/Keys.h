@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+class QLineEdit;
+
+// Keyboard conventions of the desk: typed letters turned to upper case in the boxes that
+// want it, Enter moving on as Tab would, and a simulated Tab keystroke.
+namespace Keys {
+// Typed letters enter the box in upper case (the key event itself is changed, so the
+// box's own key handling sees upper-case text).
+void makeUpperCase(QWidget *box);
+// Enter and Return move the focus to the next control in tab order.
+void enterMovesNext(QWidget *box);
+// Moves the focus from w to the next control in tab order, as a Tab keystroke does.
+void sendTab(QWidget *w);
+bool isEnter(int key);
+} // namespace Keys

@@ -1,0 +1,76 @@
+#include "Session.h"
+
+#include "components/OtherComponents.h"
+#include "components/clsCodeSearch.h"
+#include "components/clsCurrentUser.h"
+#include "components/clsDrug.h"
+#include "components/clsPatientSearch.h"
+#include "platform/db/Connection.h"
+#include "shell/frmMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+Session &session()
+{
+    static Session s;
+    return s;
+}
+
+QString Session::appPath() const
+{
+    if (!m_appPath.isEmpty())
+        return m_appPath;
+    return QCoreApplication::applicationDirPath();
+}
+
+QString Session::appFile(const QString &relative) const
+{
+    QString r = relative;
+    r.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (r.startsWith(QLatin1Char('/')))
+        r.remove(0, 1);
+    return QDir::cleanPath(appPath() + QLatin1Char('/') + r);
+}
+
+void Session::showChild(QWidget *w)
+{
+    if (!w)
+        return;
+    frmMain *main = mainForm.data();
+    QMdiArea *area = main ? main->mdiArea() : nullptr;
+    if (area) {
+        QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (!sub || sub->mdiArea() != area) {
+            sub = area->addSubWindow(w, w->windowFlags() & ~Qt::WindowType_Mask);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->setWindowTitle(w->windowTitle());
+            sub->setWindowIcon(w->windowIcon());
+            QObject::connect(w, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+            QObject::connect(w, &QObject::destroyed, sub, [sub] { sub->close(); });
+        }
+        sub->show();
+        w->show();
+        area->setActiveSubWindow(sub);
+        sub->raise();
+        return;
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void Session::reset()
+{
+    for (auto &w : m_windows)
+        if (w)
+            delete w.data();
+    m_windows.clear();
+    const QString app = m_appPath;
+    QPointer<frmMain> main = mainForm;
+    *this = Session();
+    m_appPath = app;
+    mainForm = main;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A fresh sandbox in a temporary folder for one test. The sandbox is created once per
+// test program (password hashing is deliberately slow) and copied for every test.
+class TestSandbox
+{
+public:
+    TestSandbox();
+    QString folder() const { return m_dir.path() + QStringLiteral("/sandbox"); }
+    QString appFolder() const { return m_dir.path(); }   // a program folder holding it
+    std::shared_ptr<Connection> connect() const { return Connection::openSandbox(folder()); }
+    static QString password() { return QStringLiteral("test-pass-123"); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace TestSupport {
+// Sets up the session for a window test: program folder, connection, hospital info.
+void useSandbox(const TestSandbox &sandbox);
+// Writes a PNG of a widget into the build folder's walkthrough/ folder.
+QString saveShot(class QWidget *w, const QString &name);
+}
