@@ -42,18 +42,18 @@ frmListCharges::frmListCharges(QWidget *parent) : QWidget(parent)
 
     fraHospitalInfo = frame(this, QStringLiteral("fraHospitalInfo"), QStringLiteral("Hospital Info"), 6840, 60, 4710, 1750);
     QWidget *hi = fraHospitalInfo;
-    label(hi, QStringLiteral("Hospital No."), 120, 270, 1350, 240);
-    txtPno = textBox(hi, QStringLiteral("txtPno"), 1500, 240, 3100, 285, true, blank);
-    label(hi, QStringLiteral("Admission No."), 120, 570, 1350, 240);
-    txtId = textBox(hi, QStringLiteral("txtId"), 1500, 540, 3100, 285, true, blank);
-    label(hi, QStringLiteral("Admission Date"), 120, 870, 1350, 240);
-    txtDateAdmitted = textBox(hi, QStringLiteral("txtDateAdmitted"), 1500, 840, 3100, 285, true, blank);
-    label(hi, QStringLiteral("Room No."), 120, 1170, 1350, 240);
-    txtRoom = textBox(hi, QStringLiteral("txtRoom"), 1500, 1140, 3100, 285, true, blank);
-    label(hi, QStringLiteral("Admitting Dr.:"), 120, 1470, 1350, 240);
+    label(hi, QStringLiteral("Hospital No."), 120, 270, 1450, 240);
+    txtPno = textBox(hi, QStringLiteral("txtPno"), 1600, 240, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Admission No."), 120, 570, 1450, 240);
+    txtId = textBox(hi, QStringLiteral("txtId"), 1600, 540, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Admission Date"), 120, 870, 1450, 240);
+    txtDateAdmitted = textBox(hi, QStringLiteral("txtDateAdmitted"), 1600, 840, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Room No."), 120, 1170, 1450, 240);
+    txtRoom = textBox(hi, QStringLiteral("txtRoom"), 1600, 1140, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Admitting Dr.:"), 120, 1470, 1450, 240);
     // Written by nobody; it lies under the doctor's name.
-    txtDoctorID = textBox(hi, QStringLiteral("txtDoctorID"), 1500, 1440, 3100, 285, true, blank);
-    txtDoctor = textBox(hi, QStringLiteral("txtDoctor"), 1500, 1440, 3100, 285, true, blank);
+    txtDoctorID = textBox(hi, QStringLiteral("txtDoctorID"), 1600, 1440, 3000, 285, true, blank);
+    txtDoctor = textBox(hi, QStringLiteral("txtDoctor"), 1600, 1440, 3000, 285, true, blank);
 
     fraPatientType = frame(this, QStringLiteral("fraPatientType"), QStringLiteral("Patient Type"), 120, 1860, 3000, 600);
     Option1[0] = new QRadioButton(QStringLiteral("In Patient"), fraPatientType);

@@ -39,29 +39,29 @@ frmPostCharges::frmPostCharges(QWidget *parent) : QWidget(parent)
 
     fraHospitalInfo = frame(this, QStringLiteral("fraHospitalInfo"), QStringLiteral("Hospital Info"), 6840, 60, 4710, 1750);
     QWidget *hi = fraHospitalInfo;
-    label(hi, QStringLiteral("Admission No."), 120, 270, 1350, 240);
-    txtId = textBox(hi, QStringLiteral("txtId"), 1500, 240, 3100, 285, true, blank);
-    label(hi, QStringLiteral("Hospital No."), 120, 570, 1350, 240);
-    txtPno = textBox(hi, QStringLiteral("txtPno"), 1500, 540, 3100, 285, true, blank);
-    label(hi, QStringLiteral("Room No."), 120, 870, 1350, 240);
-    txtRoom = textBox(hi, QStringLiteral("txtRoom"), 1500, 840, 3100, 285, true, blank);
-    label(hi, QStringLiteral("Admission Date"), 120, 1170, 1350, 240);
-    txtDateAdmitted = textBox(hi, QStringLiteral("txtDateAdmitted"), 1500, 1140, 3100, 285, true, blank);
-    label(hi, QStringLiteral("Admitting Dr.:"), 120, 1470, 1350, 240);
+    label(hi, QStringLiteral("Admission No."), 120, 270, 1450, 240);
+    txtId = textBox(hi, QStringLiteral("txtId"), 1600, 240, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Hospital No."), 120, 570, 1450, 240);
+    txtPno = textBox(hi, QStringLiteral("txtPno"), 1600, 540, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Room No."), 120, 870, 1450, 240);
+    txtRoom = textBox(hi, QStringLiteral("txtRoom"), 1600, 840, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Admission Date"), 120, 1170, 1450, 240);
+    txtDateAdmitted = textBox(hi, QStringLiteral("txtDateAdmitted"), 1600, 1140, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Admitting Dr.:"), 120, 1470, 1450, 240);
     // Filled only by an operation that nothing calls; it lies under the doctor's name.
-    txtDoctorID = textBox(hi, QStringLiteral("txtDoctorID"), 1500, 1440, 3100, 285, true, blank);
-    txtDoctor = textBox(hi, QStringLiteral("txtDoctor"), 1500, 1440, 3100, 285, true, blank);
+    txtDoctorID = textBox(hi, QStringLiteral("txtDoctorID"), 1600, 1440, 3000, 285, true, blank);
+    txtDoctor = textBox(hi, QStringLiteral("txtDoctor"), 1600, 1440, 3000, 285, true, blank);
 
-    label(this, QStringLiteral("Requesting Doctor"), 120, 1950, 1500, 240);
-    txtDocID = textBox(this, QStringLiteral("txtDocID"), 1650, 1900, 1200, 315, false, QString());
+    label(this, QStringLiteral("Requesting Doctor"), 120, 1950, 1750, 240);
+    txtDocID = textBox(this, QStringLiteral("txtDocID"), 1900, 1900, 1100, 315, false, QString());
     Command2 = new QPushButton(QStringLiteral("..."), this);
     Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setGeometry(Twips::rect(2880, 1900, 375, 315));
-    txtRequestingDoc = textBox(this, QStringLiteral("txtRequestingDoc"), 3300, 1900, 4500, 315, false, QString());
+    Command2->setGeometry(Twips::rect(3030, 1900, 375, 315));
+    txtRequestingDoc = textBox(this, QStringLiteral("txtRequestingDoc"), 3450, 1900, 3650, 315, false, QString());
 
-    fraDepartmentCode = frame(this, QStringLiteral("fraDepartmentCode"), QStringLiteral("Deparment Code"), 8000, 1830, 3550, 560);
-    label(fraDepartmentCode, QStringLiteral("HC - Ear Care Charges"), 120, 260, 1800, 240);
-    label(fraDepartmentCode, QStringLiteral("MD - Medical Fee"), 1950, 260, 1500, 240);
+    fraDepartmentCode = frame(this, QStringLiteral("fraDepartmentCode"), QStringLiteral("Deparment Code"), 7250, 1830, 4300, 560);
+    label(fraDepartmentCode, QStringLiteral("HC - Ear Care Charges"), 120, 260, 2200, 240);
+    label(fraDepartmentCode, QStringLiteral("MD - Medical Fee"), 2400, 260, 1800, 240);
 
     Frame2 = frame(this, QStringLiteral("Frame2"), QString(), 120, 2400, 11430, 2000);
 
@@ -79,8 +79,8 @@ frmPostCharges::frmPostCharges(QWidget *parent) : QWidget(parent)
     // Nothing can be saved or left through these until a patient was chosen.
     Frame4->setEnabled(false);
 
-    label(this, QStringLiteral("TOTAL AMOUNT :"), 6800, 4620, 1500, 240);
-    txtTAmount = textBox(this, QStringLiteral("txtTAmount"), 8350, 4580, 3200, 315, true, QString());
+    label(this, QStringLiteral("TOTAL AMOUNT :"), 6700, 4620, 1800, 240);
+    txtTAmount = textBox(this, QStringLiteral("txtTAmount"), 8550, 4580, 3000, 315, true, QString());
     txtTAmount->setAlignment(Qt::AlignRight);
 
     connect(txtFirstName, &QLineEdit::textChanged, this, [this](const QString &text) {

@@ -42,9 +42,9 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
     cmbPatientCode->addItems({QStringLiteral("Inpatient"), QStringLiteral("Outpatient")});
     cmbPatientCode->setCurrentIndex(-1);
     label(f, QStringLiteral("Admission No.:"), 150, 660, 1350, 240);
-    txtIDNum = textBox(f, QStringLiteral("txtIDNum"), 1550, 620, 2000, 315, false, QString());
-    label(f, QStringLiteral("Hospital No.:"), 3650, 660, 1100, 240);
-    txtHospNum = textBox(f, QStringLiteral("txtHospNum"), 4750, 620, 1130, 315, true, QString());
+    txtIDNum = textBox(f, QStringLiteral("txtIDNum"), 1550, 620, 1500, 315, false, QString());
+    label(f, QStringLiteral("Hospital No.:"), 3150, 660, 1250, 240);
+    txtHospNum = textBox(f, QStringLiteral("txtHospNum"), 4400, 620, 1480, 315, true, QString());
     label(f, QStringLiteral("Last Name:"), 150, 1020, 1350, 240);
     txtLastName = textBox(f, QStringLiteral("txtLastName"), 1550, 980, 4330, 315, true, QString());
     label(f, QStringLiteral("First Name:"), 150, 1380, 1350, 240);
