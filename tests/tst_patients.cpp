@@ -277,6 +277,25 @@ private slots:
         QVERIFY(!pickerGone());
     }
 
+    void refillPostListAndModuleFlags()
+    {
+        frmSearchPatient *p = openPicker(QStringLiteral("List"), QStringLiteral("I"));
+        search(p, QStringLiteral("XAN"));
+        session().window<frmPostCharges>()->txtLastName->setText(QStringLiteral("XAND"));
+        p->RefillPostList();
+        QCOMPARE(column(p->ListView1, 1), QStringList{QStringLiteral("990003")});
+        QCOMPARE(m_sent.last().second, (QVariantList{QStringLiteral("I"), QStringLiteral("XAND")}));
+        p->ListView1->setFocus();
+        QTest::keyClick(p->ListView1, Qt::Key_Tab);
+        QVERIFY(!pickerGone());
+
+        p->SetModuleFlags(3);
+        QVERIFY(session().gModuleCode.isEmpty() && !session().gModuleFlags[0]);
+        p->SetModuleFlags(1);
+        QCOMPARE(session().gModuleCode, QStringLiteral("XR"));
+        QVERIFY(std::all_of(session().gModuleFlags.begin(), session().gModuleFlags.end(), [](bool f) { return f; }));
+    }
+
     void headerClicksFlipTheOrder()
     {
         frmSearchPatient *p = openPicker(QStringLiteral("Post"), QStringLiteral("I"));

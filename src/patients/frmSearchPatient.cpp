@@ -389,9 +389,10 @@ bool frmSearchPatient::eventFilter(QObject *watched, QEvent *event)
             Search();
             return false;
         }
-        if (watched == ListView1 && !ke->text().isEmpty()) {
+        if (watched == ListView1 && !ke->text().isEmpty() && ke->key() != Qt::Key_Tab && ke->key() != Qt::Key_Backtab) {
             // Any character key (Enter, Escape and Backspace included) chooses the row;
-            // keys without a character (arrows, paging) only move the highlight.
+            // keys without a character (arrows, paging) only move the highlight, and Tab
+            // moves the focus on.
             ChooseRow();
             return true;
         }
