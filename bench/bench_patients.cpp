@@ -46,7 +46,8 @@ bool hasTable(sqlite3 *db, const char *table)
     return found;
 }
 
-// Fills PATIENT_DATA with n patients, each admitted once, in one transaction.
+// Fills PATIENT_DATA with n patients, each admitted once and every fourth also seen as an
+// out-patient, in one transaction.
 void generate(const QString &folder, int n)
 {
     sqlite3 *db = nullptr;
@@ -65,12 +66,15 @@ void generate(const QString &folder, int n)
         exec(db, "CREATE TABLE tboutpatient (idnum TEXT PRIMARY KEY, HospNum TEXT, AdmDate TEXT, DoctorID1 TEXT, "
                  "DoctorID2 TEXT, DoctorID3 TEXT, AccountNum TEXT, Company TEXT, BillingDate TEXT)");
     exec(db, "BEGIN");
-    sqlite3_stmt *p = nullptr, *a = nullptr;
+    sqlite3_stmt *p = nullptr, *a = nullptr, *o = nullptr;
     check(sqlite3_prepare_v2(db, "INSERT INTO tbPatient (HospNum, LastName, FirstName, MiddleName, Sex, BirthDate) "
                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)", -1, &p, nullptr), db, "prepare patient");
     check(sqlite3_prepare_v2(db, "INSERT INTO tbAdmission (IdNum, HospNum, AdmDate, RoomID, AttendingDoctorID, AccountNum, "
                                  "Company, BillingDate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'PHILHEALTH', NULL)", -1, &a, nullptr),
           db, "prepare admission");
+    check(sqlite3_prepare_v2(db, "INSERT INTO tboutpatient (idnum, HospNum, AdmDate, DoctorID1, DoctorID2, DoctorID3, AccountNum, "
+                                 "Company, BillingDate) VALUES (?1, ?2, ?3, '', '', '', ?1, 'PHILHEALTH', NULL)", -1, &o, nullptr),
+          db, "prepare out-patient visit");
     std::mt19937 rng(20261218);
     std::uniform_int_distribution<int> syl(0, kSyllableCount - 1);
     for (int i = 0; i < n; ++i) {
@@ -101,11 +105,20 @@ void generate(const QString &folder, int n)
         sqlite3_bind_text(a, 6, id, -1, SQLITE_TRANSIENT);
         check(sqlite3_step(a), db, "insert admission");
         sqlite3_reset(a);
+        if (i % 4 == 1) {   // every fourth person also came as an out-patient
+            char visit[16];
+            std::snprintf(visit, sizeof visit, "%07dB", i);
+            sqlite3_bind_text(o, 1, visit, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(o, 2, hosp, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(o, 3, date, -1, SQLITE_TRANSIENT);
+            check(sqlite3_step(o), db, "insert out-patient visit");
+            sqlite3_reset(o);
+        }
     }
     sqlite3_finalize(p);
     sqlite3_finalize(a);
+    sqlite3_finalize(o);
     exec(db, "COMMIT");
-    exec(db, "ANALYZE");
     sqlite3_close(db);
 }
 

@@ -188,12 +188,14 @@ private slots:
         QCOMPARE(m_sent.size(), 1);
         QCOMPARE(m_sent[0].second, (QVariantList{QStringLiteral("I"), QStringLiteral("XAND")}));
         QCOMPARE(column(p->ListView1, 0), QStringList{QStringLiteral("T90003")});
-        // The search text goes as typed, blanks included; a search empties the list first.
-        search(p, QStringLiteral("XANADU "));
-        QCOMPARE(m_sent.last().second, (QVariantList{QStringLiteral("I"), QStringLiteral("XANADU ")}));
-        QCOMPARE(p->ListView1->topLevelItemCount(), 0);
+        // The search text goes as typed, blanks included.
+        search(p, QStringLiteral(" XANADU "));
+        QCOMPARE(m_sent.last().second, (QVariantList{QStringLiteral("I"), QStringLiteral(" XANADU ")}));
+        // A search matching nobody empties the list and shows no message.
+        MessageBoxHook hook;
         search(p, QStringLiteral("NOBODY-BY-THIS-NAME"));
         QCOMPARE(p->ListView1->topLevelItemCount(), 0);
+        QCOMPARE(hook.count(), 0);
     }
 
     void ledgerModeSearchesByAdmissionNumber()

@@ -48,7 +48,7 @@ inline void outPatient(Connection &db, const QString &id, const QString &hosp, c
                        const QString &account, const QString &billing = QString())
 {
     db.execute(QStringLiteral("INSERT INTO PATIENT_DATA.tboutpatient (idnum, HospNum, AdmDate, DoctorID1, DoctorID2, DoctorID3, "
-                              "AccountNum, Company, BillingDate) VALUES (?, ?, ?, '', ?, NULL, ?, 'OPD COMPANY', ?)"),
+                              "AccountNum, Company, BillingDate) VALUES (?, ?, ?, '', ?, '', ?, 'OPD COMPANY', ?)"),
                {id, hosp, date, doctor2, account, nullable(billing)});
 }
 
