@@ -101,20 +101,36 @@ QIcon drawnIcon(const QString &kind)
     return QIcon(pm);
 }
 
+// One tile of the frame's background: a dark blue with faint diagonal stripes that meet
+// across tile edges, so the frame shows no seams at any size.
 QPixmap backgroundPicture()
 {
-    QPixmap pm(640, 400);
+    constexpr int size = 96;
+    QPixmap pm(size, size);
+    pm.fill(QColor(0x1F, 0x40, 0x63));
     QPainter p(&pm);
-    QLinearGradient g(0, 0, 0, pm.height());
-    g.setColorAt(0, QColor(0x2E, 0x5C, 0x8A));
-    g.setColorAt(1, QColor(0x14, 0x2E, 0x4A));
-    p.fillRect(pm.rect(), g);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(255, 255, 255, 28), 10));
-    for (int i = -400; i < 640; i += 80)
-        p.drawLine(i, 400, i + 400, 0);
+    p.setPen(QPen(QColor(255, 255, 255, 22), 12));
+    for (int offset = -size; offset <= size; offset += size)
+        p.drawLine(offset, size, offset + size, 0);
     return pm;
 }
+
+// The indicator's square: filled with its palette's window colour, which the blink
+// switches between the two pinks.
+class ColourSquare : public QFrame
+{
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        QFrame::paintEvent(event);
+    }
+};
 
 QAction *separator(QMenu *menu, const char *name)
 {
@@ -291,13 +307,9 @@ void frmMain::buildToolbar()
     Label1->setGeometry(Twips::rect(210, 90, 3495, 255));
     Picture1->hide();
 
-    pctPending = new QFrame(indicator);
+    pctPending = new ColourSquare(indicator);
     pctPending->setObjectName(QStringLiteral("pctPending"));
     pctPending->setGeometry(Twips::rect(14160 - 10440, 0, 765, 615));
-    pctPending->setAutoFillBackground(true);
-    QPalette pal = pctPending->palette();
-    pal.setColor(QPalette::Window, colorFromBgr(0xFF80FF));
-    pctPending->setPalette(pal);
     Image1 = new QLabel(pctPending);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(drawnIcon(QStringLiteral("Pending")).pixmap(32, 32));
@@ -306,6 +318,10 @@ void frmMain::buildToolbar()
     Image1->installEventFilter(this);
     pctPending->hide();
     Toolbar1->addWidget(indicator);
+    // The square's colour is its palette's window colour (the blink switches it).
+    QPalette pal = pctPending->palette();
+    pal.setColor(QPalette::Window, colorFromBgr(0xFF80FF));
+    pctPending->setPalette(pal);
 }
 
 void frmMain::buildStatusBar()

@@ -17,36 +17,36 @@ frmSetup::frmSetup(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     lblDeptCode = new QLabel(QStringLiteral("Department Code:"), this);
-    lblDeptCode->setGeometry(Twips::rect(240, 300, 1600, 285));
+    lblDeptCode->setGeometry(Twips::rect(240, 300, 1800, 285));
     txtDeptCode = new QLineEdit(this);
     txtDeptCode->setObjectName(QStringLiteral("txtDeptCode"));
-    txtDeptCode->setGeometry(Twips::rect(1920, 255, 1200, 330));
+    txtDeptCode->setGeometry(Twips::rect(2100, 255, 1200, 330));
 
     lblDeptDesc = new QLabel(QStringLiteral("Department Name:"), this);
-    lblDeptDesc->setGeometry(Twips::rect(240, 780, 1600, 285));
+    lblDeptDesc->setGeometry(Twips::rect(240, 780, 1800, 285));
     txtDeptDesc = new QLineEdit(this);
     txtDeptDesc->setObjectName(QStringLiteral("txtDeptDesc"));
-    txtDeptDesc->setGeometry(Twips::rect(1920, 735, 3240, 330));
+    txtDeptDesc->setGeometry(Twips::rect(2100, 735, 3420, 330));
 
     cmdSelectDepartment = new QPushButton(QStringLiteral("&Select Department"), this);
     cmdSelectDepartment->setObjectName(QStringLiteral("cmdSelectDepartment"));
     cmdSelectDepartment->setAutoDefault(false);
-    cmdSelectDepartment->setGeometry(Twips::rect(3240, 255, 1920, 330));
+    cmdSelectDepartment->setGeometry(Twips::rect(3420, 255, 2100, 330));
 
     chkSingleInstance = new QCheckBox(QStringLiteral("Allow only one program instance to run."), this);
     chkSingleInstance->setObjectName(QStringLiteral("chkSingleInstance"));
-    chkSingleInstance->setGeometry(Twips::rect(240, 1260, 4920, 285));
+    chkSingleInstance->setGeometry(Twips::rect(240, 1260, 5280, 285));
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
-    cmdOK->setGeometry(Twips::rect(2520, 1740, 1215, 375));
+    cmdOK->setGeometry(Twips::rect(2880, 1740, 1215, 375));
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
-    cmdCancel->setGeometry(Twips::rect(3945, 1740, 1215, 375));
+    cmdCancel->setGeometry(Twips::rect(4305, 1740, 1215, 375));
 
-    setFixedSize(Twips::toPixels(5400), Twips::toPixels(2400));
+    setFixedSize(Twips::toPixels(5760), Twips::toPixels(2400));
 
     txtDeptCode->setText(ReadIniValue(QStringLiteral("DeptCode")));
     txtDeptDesc->setText(ReadIniValue(QStringLiteral("DeptDesc")));
