@@ -264,6 +264,54 @@ private slots:
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("sandbox/PASSWORD.db"))));
     }
 
+    // The ODBC settings: server credentials from the settings file and the environment,
+    // never shown; a connection that fails ends the program cleanly.
+    void odbcSettings()
+    {
+        QTemporaryDir dir;
+        session().setAppPath(dir.path());
+        writeFile(dir.filePath(QStringLiteral("talvenkel.ini")), "DeptCode = HC\r\nDeptDesc = HEMODIALYSIS\r\n");
+        writeFile(dir.filePath(QStringLiteral("talven_user.ini")),
+                  "Backend = odbc\r\nDriver = ODBC Driver 18 for SQL Server\r\nServer = dbhost\r\nPort = 1433\r\n"
+                  "Database = PASSWORD\r\nUser = desk\r\n");
+        qputenv("TALVENKEL_DB_PASSWORD", "Top$ecret;1");
+        Logins logins;
+        logins.good();
+        MessageBoxHook hook;
+        QCOMPARE(Main(false), 0);
+        qunsetenv("TALVENKEL_DB_PASSWORD");
+        QCOMPARE(hook.count(), 1);
+        QVERIFY(hook.last().startsWith(QStringLiteral("The database cannot be opened: ")));
+        QVERIFY(!hook.last().contains(QStringLiteral("Top$ecret")));
+        clsCurrentUser *user = session().gCurrentUser.get();
+        QVERIFY(!user->Connected());
+        QCOMPARE(user->ServerName(), QStringLiteral("dbhost"));
+        QCOMPARE(user->Database(), QStringLiteral("PASSWORD"));
+        QCOMPARE(user->UserId(), QStringLiteral("desk"));
+        QCOMPARE(user->serverpassword(), QStringLiteral("Top$ecret;1"));
+        QVERIFY(session().mainForm.isNull());
+    }
+
+    void odbcValuesBraced_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "desk" << "pw" << "Driver={D};Server={h,1433};Database={PASSWORD};Uid={desk};Pwd={pw};";
+        QTest::newRow("injected") << "x;Database=master" << "a}b;c"
+                                  << "Driver={D};Server={h,1433};Database={PASSWORD};Uid={x;Database=master};Pwd={a}}b;c};";
+        QTest::newRow("trusted") << "" << "" << "Driver={D};Server={h,1433};Database={PASSWORD};Trusted_Connection=Yes;";
+    }
+    void odbcValuesBraced()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        QCOMPARE(clsCurrentUser::odbcConnectionString(QStringLiteral("D"), QStringLiteral("h"), QStringLiteral("1433"),
+                                                      QStringLiteral("PASSWORD"), user, password),
+                 expected);
+    }
+
     void menuTree_data()
     {
         QTest::addColumn<QString>("name");

@@ -64,8 +64,29 @@ static QWidget *ownerWindow(quintptr handle)
     return session().mainForm.data();
 }
 
+QString clsCurrentUser::odbcConnectionString(const QString &driver, const QString &server, const QString &port,
+                                             const QString &database, const QString &user, const QString &password)
+{
+    QString host = server;
+    if (!port.isEmpty())
+        host += QLatin1Char(',') + port;
+    QString text = QStringLiteral("Driver=%1;Server=%2;Database=%3;").arg(braced(driver), braced(host), braced(database));
+    if (!user.isEmpty())
+        text += QStringLiteral("Uid=%1;Pwd=%2;").arg(braced(user), braced(password));
+    else
+        text += QStringLiteral("Trusted_Connection=Yes;");
+    return text;
+}
+
 bool clsCurrentUser::openConnection()
 {
+    // A driver may echo what it was given: the password never reaches the message.
+    auto failed = [this](QString description) {
+        m_connection.reset();
+        if (!m_serverPassword.isEmpty())
+            description.replace(m_serverPassword, QStringLiteral("****"));
+        MessageBox::show(QStringLiteral("The database cannot be opened: ") + description, MessageBox::Critical);
+    };
     if (m_connection)
         return true;
     const QString settings = QDir(session().appPath()).filePath(settingsFileName());
@@ -104,16 +125,8 @@ bool clsCurrentUser::openConnection()
                 m_database = QStringLiteral("PASSWORD");
             m_userId = setting("User");
             m_serverPassword = qEnvironmentVariable(passwordVariable().toLatin1().constData());
-            QString server = m_serverName;
-            const QString port = setting("Port");
-            if (!port.isEmpty())
-                server += QLatin1Char(',') + port;
-            QString text = QStringLiteral("Driver=%1;Server=%2;Database=%3;")
-                               .arg(braced(setting("Driver")), braced(server), braced(m_database));
-            if (!m_userId.isEmpty())
-                text += QStringLiteral("Uid=%1;Pwd=%2;").arg(braced(m_userId), braced(m_serverPassword));
-            else
-                text += QStringLiteral("Trusted_Connection=Yes;");
+            QString text = odbcConnectionString(setting("Driver"), m_serverName, setting("Port"), m_database,
+                                                m_userId, m_serverPassword);
             m_connection = Connection::openOdbc(text);
             wipe(text);
         } else {
@@ -123,13 +136,10 @@ bool clsCurrentUser::openConnection()
             return false;
         }
     } catch (const DbError &e) {
-        m_connection.reset();
-        MessageBox::show(QStringLiteral("The database cannot be opened: ") + e.Description(), MessageBox::Critical);
+        failed(e.Description());
         return false;
     } catch (const std::exception &e) {
-        m_connection.reset();
-        MessageBox::show(QStringLiteral("The database cannot be opened: ") + QString::fromUtf8(e.what()),
-                         MessageBox::Critical);
+        failed(QString::fromUtf8(e.what()));
         return false;
     }
     return m_connection != nullptr;

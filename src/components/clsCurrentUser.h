@@ -59,6 +59,11 @@ public:
     static void setLoginPrompt(LoginPrompt prompt);
     static void setSandboxPasswordPrompt(SandboxPasswordPrompt prompt);
 
+    // The ODBC connection string of these settings; every value braced so that none can
+    // add or change an attribute. Without a user, the server's own sign-in is trusted.
+    static QString odbcConnectionString(const QString &driver, const QString &server, const QString &port,
+                                        const QString &database, const QString &user, const QString &password);
+
     static QString settingsFileName() { return QStringLiteral("talven_user.ini"); }
     static QString passwordVariable() { return QStringLiteral("TALVENKEL_DB_PASSWORD"); }
 
