@@ -325,7 +325,7 @@ private slots:
         QTest::newRow("mnuCash") << "mnuCash" << "Cash Patient" << "" << false << false;
         QTest::newRow("mnuExit") << "mnuExit" << "E&xit" << "Ctrl+X" << true << true;
         QTest::newRow("mnuResult") << "mnuResultAction" << "&Results" << "" << false << false;
-        QTest::newRow("mnuResultEntry") << "mnuResultEntry" << "Result &Entry" << "Ctrl+E" << true << false;
+        QTest::newRow("mnuResultEntry") << "mnuResultEntry" << "Result &Entry" << "Ctrl+E" << true << true;
         QTest::newRow("mnuRandomResult") << "mnuRandomResult" << "Random - &Result Entry" << "" << true << false;
         QTest::newRow("mnuReport") << "mnuReportAction" << "Re&ports" << "" << true << true;
         QTest::newRow("mnuCashIncome") << "mnuCashIncome" << "Cash Income Report" << "" << true << true;

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "components/frmCodeList.h"
 #include "components/frmLogin.h"
 #include "session/Session.h"
 #include "shell/frmMain.h"
@@ -41,6 +42,30 @@ private slots:
         frmSandboxPassword p;
         p.show();
         TestSupport::saveShot(&p, QStringLiteral("shell_sandbox_password"));
+    }
+
+    void codePickList()
+    {
+        RecordSet rows;
+        rows.setColumns({QStringLiteral("ResultCode"), QStringLiteral("LastName"), QStringLiteral("FirstName"),
+                         QStringLiteral("MiddleName")});
+        const char *doctors[][4] = {{"D01", "REYES", "JOSE", "CRUZ"}, {"D02", "SANTOS", "ANA", "LIM"},
+                                    {"D03", "SANTIAGO", "PEDRO", "GO"}, {"D04", "DELA CRUZ", "MARIA", "SY"}};
+        for (const auto &d : doctors) {
+            rows.beginRow();
+            for (const char *v : d)
+                rows.appendText(QString::fromLatin1(v));
+            rows.endRow();
+        }
+        frmCodeList w(QStringLiteral("Doctor"), rows,
+                      {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("MiddleName"),
+                       QStringLiteral("ResultCode")},
+                      {QStringLiteral("Last Name"), QStringLiteral("First Name"), QStringLiteral("Middle Name"),
+                       QStringLiteral("Code")},
+                      QStringLiteral("SAN"));
+        w.show();
+        QCOMPARE(w.visibleCount(), 2);
+        TestSupport::saveShot(&w, QStringLiteral("shell_code_list"));
     }
 
     void mainWindowMenus()

@@ -197,8 +197,6 @@ void frmMain::buildMenus()
     mnuResultInquiry = item(mnuResult, QStringLiteral("Result Inquiry"), "mnuResultInquiry", nullptr);
     mnuResult->menuAction()->setVisible(false);
     mnuResult->menuAction()->setEnabled(false);
-    // A hidden menu's shortcuts stay live in Qt; this one has no action, so switch it off.
-    mnuResultEntry->setEnabled(false);
 
     mnuReport = menu(bar, QStringLiteral("Re&ports"), "mnuReport");
     mnuReportAudit = item(mnuReport, QStringLiteral("Audit Report"), "mnuReportAudit", &frmMain::mnuReportAudit_Click);
