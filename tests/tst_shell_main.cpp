@@ -245,12 +245,14 @@ private slots:
         session().setAppPath(dir.path());
         writeFile(dir.filePath(QStringLiteral("talvenkel.ini")), "DeptCode = HC\r\nDeptDesc = HEMODIALYSIS\r\n");
         int prompted = 0;
+        Logins logins;
         clsCurrentUser::setSandboxPasswordPrompt([&] {
             ++prompted;
+            if (logins.asked != 0)
+                return QString();   // must come before the login
             return QStringLiteral("first-start-pass");
         });
         qunsetenv("TALVENKEL_SANDBOX_PASSWORD");
-        Logins logins;
         logins.answers.append({QStringLiteral("1001"), QStringLiteral("first-start-pass")});
         MessageBoxHook hook;
         QCOMPARE(Main(false), 0);

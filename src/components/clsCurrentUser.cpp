@@ -148,7 +148,10 @@ bool clsCurrentUser::openConnection()
 void clsCurrentUser::ShowMain()
 {
     m_connected = false;
-    bool opened = false;
+    // The connection (and a sandbox on its first start) is ready before the dialog shows;
+    // opening it sends no statement, so a cancelled login sends nothing.
+    if (!openConnection())
+        return;
     QString message;
     for (;;) {
         QString user, password;
@@ -165,13 +168,6 @@ void clsCurrentUser::ShowMain()
         }
         if (!ok)
             return;
-        // The connection opens on the first sign-in attempt, so a cancelled login sends
-        // nothing.
-        if (!opened) {
-            if (!openConnection())
-                return;
-            opened = true;
-        }
         bool good = false;
         try {
             good = logOn(user.trimmed(), password);
