@@ -14,18 +14,27 @@ namespace {
 // The code tables the component reads, with a few entries.
 void addCodeTables(Connection &c)
 {
+    // The tables as the sandbox defines them, emptied so that only these entries show.
     const char *script[] = {
-        "create table build_file..tbCoDoctor (DoctorID TEXT, LastName TEXT, FirstName TEXT, MiddleName TEXT)",
-        "insert into build_file..tbCoDoctor values ('D01', 'REYES', 'JOSE', 'CRUZ'), ('D02', 'SANTOS', 'ANA', 'LIM'), "
-        "('D03', 'SANTIAGO', 'PEDRO', 'GO')",
-        "create table build_file..tbCoAddress (ZipCode TEXT, Town TEXT, Province TEXT)",
-        "insert into build_file..tbCoAddress values ('1100', 'QUEZON CITY', 'METRO MANILA'), ('4000', 'SAN PABLO', 'LAGUNA')",
-        "create table build_file..tbCoCivilStatus (CivilStatusID TEXT, CivilStatus TEXT)",
-        "insert into build_file..tbCoCivilStatus values ('0', 'Child'), ('1', 'Single'), ('2', 'Married')",
-        "create table build_file..tbCoOtherRevenue (SectionCode TEXT, ItemCode TEXT, ItemName TEXT, RateA REAL, RateB REAL, "
-        "RateC REAL, RateD REAL, RateE REAL, RateF REAL, RateG REAL, RateH REAL)",
-        "insert into build_file..tbCoOtherRevenue values ('HC', 'HC001', 'DIALYSIS SESSION', 2500, 2600, 2700, 2800, 2900, "
-        "3000, 3100, 3200), ('HC', 'HC002', 'DIALYZER', 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500), "
+        "create table if not exists build_file..tbCoDoctor (DoctorID TEXT PRIMARY KEY, LastName TEXT, FirstName TEXT, "
+        "MiddleName TEXT)",
+        "delete from build_file..tbCoDoctor",
+        "insert into build_file..tbCoDoctor (DoctorID, LastName, FirstName, MiddleName) values ('D01', 'REYES', 'JOSE', "
+        "'CRUZ'), ('D02', 'SANTOS', 'ANA', 'LIM'), ('D03', 'SANTIAGO', 'PEDRO', 'GO')",
+        "create table if not exists PATIENT_DATA..tbAddress (ZipCode TEXT PRIMARY KEY, Town TEXT, Province TEXT)",
+        "delete from PATIENT_DATA..tbAddress",
+        "insert into PATIENT_DATA..tbAddress (ZipCode, Town, Province) values ('1100', 'QUEZON CITY', 'METRO MANILA'), "
+        "('4000', 'SAN PABLO', 'LAGUNA')",
+        "create table if not exists PATIENT_DATA..tbCivilStatus (CivilStatusID TEXT PRIMARY KEY, CivilStatus TEXT)",
+        "delete from PATIENT_DATA..tbCivilStatus",
+        "insert into PATIENT_DATA..tbCivilStatus (CivilStatusID, CivilStatus) values ('0', 'Child'), ('1', 'Single'), "
+        "('2', 'Married')",
+        "create table if not exists build_file..tbCoOtherRevenue (SectionID TEXT, ItemID TEXT, OtherRevenue TEXT, "
+        "RateA REAL, RateB REAL, RateC REAL, RateD REAL, RateE REAL, RateF REAL, RateG REAL, RateH REAL)",
+        "delete from build_file..tbCoOtherRevenue",
+        "insert into build_file..tbCoOtherRevenue (SectionID, ItemID, OtherRevenue, RateA, RateB, RateC, RateD, RateE, "
+        "RateF, RateG, RateH) values ('HC', 'HC001', 'DIALYSIS SESSION', 2500, 2600, 2700, 2800, 2900, 3000, 3100, "
+        "3200), ('HC', 'HC002', 'DIALYZER', 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500), "
         "('LB', 'HC001', 'OTHER SECTION ITEM', 1, 1, 1, 1, 1, 1, 1, 1)",
     };
     for (const char *s : script)

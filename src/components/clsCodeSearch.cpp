@@ -32,7 +32,7 @@ const KindSource *sourceFor(int kind)
     static const KindSource address{
         QStringLiteral("Address"),
         QStringLiteral("ZipCode as ResultCode, Town, Province"),
-        QStringLiteral("build_file..tbCoAddress"), QStringLiteral("ZipCode"), QString(),
+        QStringLiteral("PATIENT_DATA..tbAddress"), QStringLiteral("ZipCode"), QString(),
         QStringLiteral("Town, Province"),
         {QStringLiteral("Town"), QStringLiteral("Province"), QStringLiteral("ResultCode")},
         {QStringLiteral("Town"), QStringLiteral("Province"), QStringLiteral("Code")}};
@@ -46,16 +46,16 @@ const KindSource *sourceFor(int kind)
     static const KindSource civil{
         QStringLiteral("Civil Status"),
         QStringLiteral("CivilStatusID as ResultCode, CivilStatus"),
-        QStringLiteral("build_file..tbCoCivilStatus"), QStringLiteral("CivilStatusID"), QString(),
+        QStringLiteral("PATIENT_DATA..tbCivilStatus"), QStringLiteral("CivilStatusID"), QString(),
         QStringLiteral("CivilStatusID"),
         {QStringLiteral("CivilStatus"), QStringLiteral("ResultCode")},
         {QStringLiteral("Civil Status"), QStringLiteral("Code")}};
     static const KindSource revenue{
         QStringLiteral("Other Revenue"),
-        QStringLiteral("ItemCode as ResultCode, ItemName as OtherRevenue, RateA, RateB, RateC, RateD, RateE, "
+        QStringLiteral("ItemID as ResultCode, OtherRevenue, RateA, RateB, RateC, RateD, RateE, "
                        "RateF, RateG, RateH"),
-        QStringLiteral("build_file..tbCoOtherRevenue"), QStringLiteral("ItemCode"), QStringLiteral("SectionCode"),
-        QStringLiteral("ItemName"),
+        QStringLiteral("build_file..tbCoOtherRevenue"), QStringLiteral("ItemID"), QStringLiteral("SectionID"),
+        QStringLiteral("OtherRevenue"),
         {QStringLiteral("OtherRevenue"), QStringLiteral("ResultCode"), QStringLiteral("RateA")},
         {QStringLiteral("Description"), QStringLiteral("Code"), QStringLiteral("Rate A")}};
     switch (kind) {
