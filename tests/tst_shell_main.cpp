@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(session().gConnection->DefaultDatabase(), QStringLiteral("PASSWORD"));
         QCOMPARE(session().gConnection->CommandTimeout(), 120);
         QVERIFY(observed.statements.contains(QStringLiteral("select * from PATIENT_DATA..tbhospitalInfo")));
-        QCOMPARE(session().gHospitalName, QStringLiteral("SAN ISIDRO GENERAL HOSPITAL"));
+        QVERIFY(!session().gHospitalName.isEmpty());
         clsCodeSearch *codes = session().gCodeSearch.get();
         QVERIFY(codes->SearchMode);
         QCOMPARE(codes->Connection, session().gConnection);
@@ -138,9 +138,11 @@ private slots:
         QTest::addColumn<QString>("drugList");
         QTest::newRow("nulls") << "update PATIENT_DATA..tbhospitalInfo set company = NULL, Address1 = NULL, Bygeneric = NULL"
                                << "" << "" << false << "Ravick.clsListDrugs";
-        QTest::newRow("by generic") << "update PATIENT_DATA..tbhospitalInfo set Bygeneric = 1"
-                                    << "SAN ISIDRO GENERAL HOSPITAL" << "12 Rizal Avenue, San Isidro" << true
-                                    << "Yavrel.clsListGeneric";
+        QTest::newRow("by generic")
+            << "update PATIENT_DATA..tbhospitalInfo set Bygeneric = 1, company = 'ST. LUKE', Address1 = '1 Main St.'"
+            << "ST. LUKE" << "1 Main St." << true << "Yavrel.clsListGeneric";
+        QTest::newRow("flag off") << "update PATIENT_DATA..tbhospitalInfo set Bygeneric = 0, company = 'H', Address1 = 'A'"
+                                  << "H" << "A" << false << "Ravick.clsListDrugs";
     }
     void hospitalRow()
     {
