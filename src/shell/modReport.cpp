@@ -5,6 +5,8 @@
 #include "platform/report/Report.h"
 #include "session/Session.h"
 
+#include <memory>
+
 namespace {
 struct Credentials
 {
@@ -59,10 +61,9 @@ void LogOnReportTable(ReportTable *table, const QString &database)
 
 void ShowReport(bool showGroupTree, const QString &title, bool directPrint)
 {
-    auto *viewer = new frmReportviewer();
+    auto viewer = std::make_unique<frmReportviewer>();
     viewer->ShowGroupTree = showGroupTree;
     viewer->setWindowTitle(title);
     viewer->DirectPrint = directPrint;
     viewer->runModal();
-    delete viewer;
 }

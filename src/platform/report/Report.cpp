@@ -504,6 +504,8 @@ static std::vector<Fragment> buildFragments(const std::unique_ptr<mu::mustache> 
                 shown = ValueRules::formatAmount(ValueRules::numericPrefix(v));
             else if (f == QLatin1String("date"))
                 shown = ValueRules::formatDateText(v);
+            else if (f == QLatin1String("number") && ValueRules::isNumeric(v))
+                shown = QString::number(ValueRules::numericPrefix(v), 'g', 15);
             else if (f == QLatin1String("trim"))
                 shown = v.trimmed();
             ctx.set(names[size_t(c)], utf8(shown));

@@ -103,6 +103,34 @@ struct ReportGroup
 // grouping and totals) and an HTML body in Mustache, split into sections (page header,
 // report header, group header, detail, group footer, report footer, page footer).
 //
+// The file is the header, a line holding only "---", then the body:
+//   {
+//     "title": "Charge Slip",
+//     "page": {"size": "letter|a4|a5|legal|half-letter", "orientation": "portrait|landscape",
+//              "margin_mm": 12.7, "font": "DejaVu Sans", "font_pt": 9},
+//     "parameters": [{"name": "SlipNo", "type": "text|number|date|date-time"}, ...],
+//     "tables": [{"name": "Lines", "location": "Clinical_Area.dbo.tbEarCareChargePrint"}, ...],
+//     "heading": {"query": "SELECT company, Address1 FROM {table:Hospital}"},
+//     "rows": {"query": "SELECT ... FROM {table:Lines} WHERE x >= ?", "bind": ["SlipNo"]},
+//          (or {"procedure": "Clinical_Area..spX", "bind": [...]})
+//     "group": {"field": "Department"},
+//     "sums": ["Amount"],
+//     "formats": {"Amount": "amount", "Quantity": "number", "ChargeDate": "date", "Code": "trim"}
+//   }
+//   ---
+//   <!-- section style -->          CSS for every section
+//   <!-- section page-header -->    {{page}}, {{pages}} here and in the page footer
+//   <!-- section report-header -->  (text before any marker belongs here)
+//   <!-- section group-header -->   {{group}} and the first line's fields
+//   <!-- section detail -->         one per line: the line's fields by column name
+//   <!-- section group-footer -->   {{group}}, {{count}}, {{sum_Amount}}
+//   <!-- section report-footer -->  {{total_count}}, {{total_Amount}}
+//   <!-- section page-footer -->
+// Every section also sees the parameter fields by name (a leading "@" may be left out),
+// the heading's first row by column name and {{title}}. Values are HTML-escaped.
+// "{table:Name}" expands to the table's current location; "?" places take the bound
+// parameter fields in order.
+//
 // Rows are read when the report is painted, through the session connection when the
 // tables are logged on to the session's own server. Pages are laid out section by
 // section, so the cost grows with the number of rows and no more.
@@ -166,7 +194,7 @@ private:
     QPageLayout m_pageLayout;
     QString m_groupField;
     QStringList m_sums;
-    QHash<QString, QString> m_formats;   // lower-case field -> "amount" | "date"
+    QHash<QString, QString> m_formats;   // lower-case field -> "amount" | "number" | "date" | "trim"
     QString m_fontFamily;
     double m_fontPoints = 9;
     QString m_headingQuery, m_headingProcedure, m_rowsQuery, m_rowsProcedure;
