@@ -251,6 +251,25 @@ x)"));
         QCOMPARE(r->renderedFragments(), QStringList{QStringLiteral("<p>RADIOLOGY</p>")});
     }
 
+    void tableOnAnotherServerIsNotReadThroughTheSession()
+    {
+        session().gCurrentUser = std::make_shared<ReportUser>();
+        fillLines(1);
+        QStringList sent;
+        session().gConnection->setObserver([&](const QString &s, const QVariantList &) { sent << s; });
+        OpenReport(writeFile(m_dir, QStringLiteral("listing.rpt"), QString::fromUtf8(kListing)), {"1", "me"});
+        session().gReport->table(QStringLiteral("Lines"))->SetLogOnInfo(QStringLiteral("OTHERSRV"), QStringLiteral("Clinical_Area"),
+                                                                       QStringLiteral("u"), QStringLiteral("pw-secret"));
+        try {
+            session().gReport->renderedFragments();
+            QFAIL("read through the session connection");
+        } catch (const ReportError &e) {
+            QVERIFY2(e.Description().contains(QLatin1String("cannot be read")), qPrintable(e.Description()));
+            QVERIFY(!e.Description().contains(QLatin1String("pw-secret")));
+        }
+        QVERIFY(sent.isEmpty());
+    }
+
     void errorsReachTheCaller_data()
     {
         QTest::addColumn<QString>("file");
