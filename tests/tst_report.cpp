@@ -304,13 +304,13 @@ x)"));
 
     void valuesPrintAsTextAndTravelBound()
     {
-        fillLines(1);
+        fillLines(2);
         QStringList sent;
         QVariantList bound;
         session().gConnection->setObserver([&](const QString &s, const QVariantList &v) { sent << s; bound = v; });
         const QString hostile = QStringLiteral("<b>O'Neil & \"Sons\"</b>");
         OpenReport(writeFile(m_dir, QStringLiteral("listing.rpt"), QString::fromUtf8(kListing)), {"2", hostile});
-        session().gReport->renderedFragments();
+        QVERIFY(session().gReport->renderedFragments().join(QString()).contains(QLatin1String("Total: 31.50 in 3 lines")));
         // The number travels bound, never spliced into the statement.
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent[0].contains(QLatin1String("Qty >= ?")));
