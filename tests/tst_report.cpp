@@ -474,6 +474,16 @@ x)"));
                                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
                                                         QStringLiteral(TALVENKEL_BINARY_DIR) + QStringLiteral("/walkthrough/charge_slip")});
         QVERIFY(QFile::exists(QStringLiteral(TALVENKEL_BINARY_DIR) + QStringLiteral("/walkthrough/charge_slip.png")));
+        // The same slip in the viewer window, as the posting window shows it.
+        frmReportviewer::modalHook() = [](frmReportviewer *w) {
+            w->resize(1000, 700);
+            w->showNormal();
+            QCOMPARE(w->CRViewer1->pageCount(), 1);
+            TestSupport::saveShot(w, QStringLiteral("charge_slip_viewer"));
+            w->close();
+        };
+        ShowReport(false, QStringLiteral("Print ChargeSlip"), false);
+        QVERIFY(!session().gReport);
     }
 };
 
