@@ -606,6 +606,7 @@ int Report::paint(QPagedPaintDevice *device, int resolution)
     doc.documentLayout()->setPaintDevice(device);
     doc.setDefaultFont(font);
     doc.setDefaultStyleSheet(m_impl->css);
+    doc.setUndoRedoEnabled(false);
     doc.setDocumentMargin(0);
     doc.setTextWidth(width);
     auto layoutHtml = [&](const QString &html) {
