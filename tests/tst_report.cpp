@@ -434,16 +434,15 @@ x)"));
     void chargeSlipToPdf()
     {
         auto &c = *session().gConnection;
-        c.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS Clinical_Area..tbEarCareChargePrint "
-                                 "(Code TEXT, Particular TEXT, Quantity REAL, Amount REAL, Department TEXT, Flag TEXT)"));
         c.execute(QStringLiteral("Delete Clinical_Area..tbEarCareChargePrint"));
+        // Filled as the posting window fills it: code, amount, quantity, department, particular.
         const QList<QVariantList> lines = {
-            {"HD001", "HEMODIALYSIS SESSION", 1, 2500.0, "HD"},
-            {"LB014", "CBC <with> PLATELET & DIFF", 1, 350.0, "LAB"},
-            {"MD220", "HEPARIN 5000 IU/ML VIAL", 2, 480.5, "PH"},
+            {"HD001", "1,250.00", "2", "HD", "HEMODIALYSIS SESSION"},
+            {"LB014", "350.00", "1", "LAB", "CBC <with> PLATELET & DIFF"},
+            {"MD220", "480.50", "2", "PH", "HEPARIN 5000 IU/ML VIAL"},
         };
         for (const QVariantList &l : lines)
-            c.execute(QStringLiteral("INSERT INTO Clinical_Area..tbEarCareChargePrint (Code, Particular, Quantity, Amount, Department) VALUES (?, ?, ?, ?, ?)"), l);
+            c.callProcedure(QStringLiteral("Clinical_Area..spEarCare_SaveChargePrint"), QVariantList(l) << QStringLiteral("O"));
         session().gCurrentUser = std::make_shared<ReportUser>();
         OpenReport(QStringLiteral(TALVENKEL_BINARY_DIR) + QStringLiteral("/Reports/Charge_Slip.RPT"),
                    {"H1024C", "12/18/2026", "O'NEIL-SANTOS, MARIA  LOPEZ", "A-000123", "0045678", "OPD", "10:15:02 AM",
@@ -452,7 +451,8 @@ x)"));
         QCOMPARE(r.parameterCount(), 10);
         QCOMPARE(r.parameter(1)->currentValue().toDate(), QDate(2026, 12, 18));
         const QString all = r.renderedFragments().join(QLatin1Char('\n'));
-        QVERIFY(all.contains(QLatin1String("3330.50")));
+        QVERIFY(all.contains(QLatin1String("2080.50")));
+        QVERIFY(all.indexOf(QLatin1String("HD001")) < all.indexOf(QLatin1String("LB014")));
         QVERIFY(all.contains(QLatin1String("CBC &lt;with&gt; PLATELET &amp; DIFF")));
         QVERIFY(all.contains(QLatin1String("480.50")));
 
@@ -465,7 +465,7 @@ x)"));
         QVERIFY(text.waitForFinished(30000));
         const QString printed = QString::fromUtf8(text.readAllStandardOutput());
         for (const char *s : {"CHARGE SLIP", "H1024C", "O'NEIL-SANTOS, MARIA", "12/18/2026", "HEMODIALYSIS SESSION",
-                              "CBC <with> PLATELET & DIFF", "3330.50", "DELA CRUZ, ANA", "Page 1 of 1"})
+                              "CBC <with> PLATELET & DIFF", "1250.00", "2080.50", "DELA CRUZ, ANA", "Page 1 of 1"})
             QVERIFY2(printed.contains(QLatin1String(s)), s);
         const QString hospital = c.execute(QStringLiteral("select company from PATIENT_DATA..tbhospitalInfo")).value(0, 0);
         QVERIFY(!hospital.isEmpty());

@@ -458,6 +458,12 @@ struct Fragment
 };
 
 QString fromUtf8(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// An amount as the desk writes it, thousands separators allowed ("1,250.00").
+double amountOf(const QString &text)
+{
+    return ValueRules::numericPrefix(QString(text).remove(QLatin1Char(',')));
+}
 } // namespace
 
 // Every section of the report in order, rendered to HTML.
@@ -501,7 +507,7 @@ static std::vector<Fragment> buildFragments(const std::unique_ptr<mu::mustache> 
             const QString &f = formatOf[size_t(c)];
             QString shown = v;
             if (f == QLatin1String("amount") && !v.trimmed().isEmpty())
-                shown = ValueRules::formatAmount(ValueRules::numericPrefix(v));
+                shown = ValueRules::formatAmount(amountOf(v));
             else if (f == QLatin1String("date"))
                 shown = ValueRules::formatDateText(v);
             else if (f == QLatin1String("number") && ValueRules::isNumeric(v))
@@ -543,7 +549,7 @@ static std::vector<Fragment> buildFragments(const std::unique_ptr<mu::mustache> 
         }
         render(Detail, rowContext(r));
         for (size_t i = 0; i < sumCols.size(); ++i) {
-            const double v = sumCols[i] >= 0 ? ValueRules::numericPrefix(rows.value(r, sumCols[i])) : 0.0;
+            const double v = sumCols[i] >= 0 ? amountOf(rows.value(r, sumCols[i])) : 0.0;
             groupSums[i] += v;
             totals[i] += v;
         }
