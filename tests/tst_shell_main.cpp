@@ -387,8 +387,9 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("patientType");
         QTest::addColumn<QString>("searchMode");
-        QTest::newRow("ledger then list") << QStringList{"mnuLedger", "mnuListCharges"} << "" << "List";
-        QTest::newRow("then patient's ledger") << QStringList{"mnuLedger", "mnuListCharges", "mnuMLedger"} << "" << "List";
+        // The charge list selects "In Patient" when it opens, which sets the patient type.
+        QTest::newRow("ledger then list") << QStringList{"mnuLedger", "mnuListCharges"} << "I" << "List";
+        QTest::newRow("then patient's ledger") << QStringList{"mnuLedger", "mnuListCharges", "mnuMLedger"} << "I" << "List";
         QTest::newRow("in-patient") << QStringList{"mnuInTransactionEntry"} << "I" << "Post";
         QTest::newRow("out-patient") << QStringList{"mnuLedger", "mnuOutTransaction"} << "O" << "Post";
         QTest::newRow("toolbar in then ledger") << QStringList{"tbInpatient", "mnuLedger"} << "I" << "Ledger";

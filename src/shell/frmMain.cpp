@@ -1,6 +1,11 @@
 #include "frmMain.h"
 
+#include "frmLedger.h"
 #include "frmSetup.h"
+
+#include "charges/frmListCharges.h"
+#include "charges/frmPostCharges.h"
+#include "patients/frmSearchPatient.h"
 
 #include "components/ComponentRegistry.h"
 #include "components/OtherComponents.h"
@@ -465,14 +470,14 @@ void frmMain::mnuInTransactionEntry_Click()
 {
     session().gPatientType = QStringLiteral("I");
     session().gSearchMode = QStringLiteral("Post");
-    // frmPostCharges, child.
+    session().showChild(session().window<frmPostCharges>());
 }
 
 void frmMain::mnuOutTransaction_Click()
 {
     session().gPatientType = QStringLiteral("O");
     session().gSearchMode = QStringLiteral("Post");
-    // frmPostCharges, child.
+    session().showChild(session().window<frmPostCharges>());
 }
 
 void frmMain::mnuExit_Click() { close(); }
@@ -499,12 +504,13 @@ void frmMain::mnuCensus_Click()
 void frmMain::mnuLedger_Click()
 {
     session().gSearchMode = QStringLiteral("Ledger");
-    // frmLedger, child.
+    session().showChild(session().window<frmLedger>());
 }
 
 void frmMain::mnuMLedger_Click()
 {
-    // frmLedger, child; the search mode stays as it was.
+    // The search mode stays as it was.
+    session().showChild(session().window<frmLedger>());
 }
 
 void frmMain::mnuReportStatus_Click()
@@ -515,7 +521,7 @@ void frmMain::mnuReportStatus_Click()
 void frmMain::mnuListCharges_Click()
 {
     session().gSearchMode = QStringLiteral("List");
-    // frmListCharges, child.
+    session().showChild(session().window<frmListCharges>());
 }
 
 void frmMain::mnuDuplicate_Click()
@@ -549,7 +555,7 @@ void frmMain::showWalkInUpdate()
 
 void frmMain::showSearchPatient()
 {
-    // frmSearchPatient, modeless.
+    frmSearchPatient::open();
 }
 
 void frmMain::Toolbar1_ButtonClick(const QString &key)
