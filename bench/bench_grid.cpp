@@ -182,17 +182,35 @@ void BM_RevenueRequery20k(benchmark::State &state)
             QCoreApplication::processEvents();
             rows = grid.Rows() - 1;
         }
-        state.counters["peak_KiB"] = double(peakOf([&] {
-            FlexGrid fresh;
-            fresh.bind(sb.connection->execute(statement, {prefix}));
-        }));
     } catch (const DbError &e) {
         state.SkipWithError(e.Description().toStdString().c_str());
         return;
     }
     state.counters["rows"] = double(rows);
+    state.counters["peak_KiB"] = peakInChild(state.range(0) == 0 ? "requery0" : state.range(0) == 1 ? "requery1" : "requery2");
 }
 BENCHMARK(BM_RevenueRequery20k)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same re-query shown in a QTableWidget filled item by item.
+void BM_RevenueRequeryTableWidget20k(benchmark::State &state)
+{
+    RevenueSandbox &sb = revenueSandbox();
+    if (!sb.connection) {
+        state.SkipWithError(sb.error.toStdString().c_str());
+        return;
+    }
+    const QString prefix = QStringLiteral("KQ").left(int(state.range(0)));
+    const QString statement = frmSearch::boundStatement(clsRevenueCode::searchTemplate(), nullptr);
+    QTableWidget w;
+    w.resize(600, 400);
+    w.show();
+    for (auto _ : state) {
+        fillWidget(w, sb.connection->execute(statement, {prefix}));
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = double(w.rowCount());
+}
+BENCHMARK(BM_RevenueRequeryTableWidget20k)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv)
@@ -201,20 +219,31 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc == 2 && qstrncmp(argv[1], "--peak=", 7) == 0) {
         const QByteArray what(argv[1] + 7);
-        const RecordSet &rs = bindRows();
         long kb = -1;
         if (what == "flexgrid") {
+            const RecordSet &rs = bindRows();
             FlexGrid grid;
             grid.resize(600, 400);
             grid.show();
             QCoreApplication::processEvents();
             kb = peakOf([&] { grid.bind(rs); QCoreApplication::processEvents(); });
         } else if (what == "tablewidget") {
+            const RecordSet &rs = bindRows();
             QTableWidget w;
             w.resize(600, 400);
             w.show();
             QCoreApplication::processEvents();
             kb = peakOf([&] { fillWidget(w, rs); QCoreApplication::processEvents(); });
+        } else if (what.startsWith("requery")) {
+            RevenueSandbox &sb = revenueSandbox();
+            const QString prefix = QStringLiteral("KQ").left(what.mid(7).toInt());
+            const QString statement = frmSearch::boundStatement(clsRevenueCode::searchTemplate(), nullptr);
+            FlexGrid grid;
+            grid.resize(600, 400);
+            grid.show();
+            sb.connection->execute(statement, {prefix});   // a dialog already open: warm cache
+            QCoreApplication::processEvents();
+            kb = peakOf([&] { grid.bind(sb.connection->execute(statement, {prefix})); QCoreApplication::processEvents(); });
         }
         printf("%ld\n", kb);
         return 0;
