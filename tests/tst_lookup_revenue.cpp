@@ -185,6 +185,22 @@ private slots:
         QVERIFY(f.messages.shown().isEmpty());
     }
 
+    void nullsReadAsEmptyAndFalse()
+    {
+        Fixture f;
+        allowDuplicateCodes();   // a table that admits Nulls
+        session().gConnection->execute(QStringLiteral(
+            "insert into build_file..tbCoRevenueCode values ('ZN1', NULL, NULL, NULL, NULL)"));
+        clsRevenueCode rev;
+        QVERIFY(rev.ValidateRevenue(QStringLiteral("ZQ2")));
+        QVERIFY(rev.ValidateRevenue(QStringLiteral("ZN1")));
+        QCOMPARE(rev.RevenueID(), QStringLiteral("ZN1"));
+        QCOMPARE(rev.Revenue(), QString());
+        QCOMPARE(rev.WithItems(), QString());
+        QCOMPARE(rev.LocationID(), QString());
+        QVERIFY(!rev.SearchInventory());
+    }
+
     void ratesWithAndWithoutItems()
     {
         Fixture f;
