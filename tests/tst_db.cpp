@@ -32,7 +32,7 @@ private slots:
         auto c = sb.connect();
         const RecordSet rs = c->execute(QStringLiteral("RADIOLOGY..spRadio_CheckPending 'HC'"));
         QCOMPARE(rs.RecordCount(), 1);
-        QCOMPARE(rs.field(QStringLiteral("totalpending")), QStringLiteral("0"));
+        QCOMPARE(rs.field(QStringLiteral("totalpending")), QStringLiteral("4"));   // the seeded pending requests
     }
 
     void hospitalInfo()
