@@ -309,6 +309,8 @@ private slots:
             QCOMPARE(d->grdDispWindow->TextMatrix(1, 1), QStringLiteral("HEART STATION"));
             QCOMPARE(d->grdDispWindow->TextMatrix(8, 2), QStringLiteral("XR"));
             QVERIFY(!d->txtSearchStr->isEnabled());
+            if (code == QLatin1String("ph"))
+                TestSupport::saveShot(d, QStringLiteral("lookup_departments"));
             if (pick == 0) {
                 QTest::keyClick(d, Qt::Key_Escape);
                 return;

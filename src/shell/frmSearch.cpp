@@ -174,6 +174,8 @@ void frmSearch::load()
     grdDispWindow->setColWidth(0, 200);
     grdDispWindow->setColWidth(1, 4150);
     grdDispWindow->setColWidth(2, 1500);
+    if (DisableSearch)
+        txtSearchStr->deselect();   // a greyed box shows no selection
 }
 
 bool frmSearch::showModal()
