@@ -5,6 +5,7 @@
 #include "ShellFixture.h"
 
 #include "charges/frmListCharges.h"
+#include "components/clsCodeSearch.h"
 #include "charges/frmPostCharges.h"
 #include "patients/frmSearchPatient.h"
 #include "shell/frmLedger.h"
@@ -150,6 +151,33 @@ private slots:
         QCOMPARE(session().gRoomID, QStringLiteral("201"));
         ledger->close();
         QVERIFY(main->mnuMLedger->isEnabled());
+    }
+
+    // The code search on the seeded unit, set up as the main window's load leaves it:
+    // exact codes answer without a list, for every kind the windows use.
+    void codeSearchOnTheSeededUnit()
+    {
+        TestSandbox sb;
+        prepare(sb);
+        Logins logins;
+        logins.good();
+        MessageBoxHook boxes;
+        QCOMPARE(Main(false), 0);
+        clsCodeSearch &cs = *session().gCodeSearch;
+        clsCodeSearch::setChooser([](frmCodeList &) { return false; });
+        QVERIFY(cs.SearchListing(QStringLiteral("D001"), 1));
+        QCOMPARE(cs.DoctorRecord.ResultCode, QStringLiteral("D001"));
+        QVERIFY(!cs.DoctorRecord.LastName.isEmpty());
+        QVERIFY(cs.SearchListing(QStringLiteral("3106"), 0));
+        QCOMPARE(cs.AddressRecord.Town, QStringLiteral("SAN ISIDRO"));
+        QVERIFY(cs.SearchListing(QStringLiteral("5"), 13));
+        QCOMPARE(cs.CivilStatusRecord.CivilStatus, QStringLiteral("Divorced"));
+        cs.OtherSectionID = QStringLiteral("HC");
+        QVERIFY(cs.SearchListing(QStringLiteral("HC001"), 21));
+        QCOMPARE(cs.OtherRevenueRecord.OtherRevenue, QStringLiteral("HEMODIALYSIS SESSION"));
+        QCOMPARE(cs.OtherRevenueRecord.rateFor(QStringLiteral("C")), 2800.0);
+        QCOMPARE(boxes.count(), 0);
+        clsCodeSearch::setChooser({});
     }
 };
 
