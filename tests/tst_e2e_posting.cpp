@@ -10,6 +10,9 @@
 #include "patients/frmSearchPatient.h"
 #include "shell/frmLedger.h"
 #include "shell/modMain.h"
+#include "shell/modReport.h"
+#include "shell/frmReportviewer.h"
+#include "platform/report/Report.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -178,6 +181,43 @@ private slots:
         QCOMPARE(cs.OtherRevenueRecord.rateFor(QStringLiteral("C")), 2800.0);
         QCOMPARE(boxes.count(), 0);
         clsCodeSearch::setChooser({});
+    }
+
+    // The charge slip printed the way the posting window prints it: buffer filled by its
+    // procedure, the template opened with ten values by position and the signed-in user's
+    // credentials, shown in the modal viewer titled "Print ChargeSlip".
+    void chargeSlipThroughTheReportService()
+    {
+        TestSandbox sb;
+        prepare(sb);
+        Logins logins;
+        logins.good();
+        MessageBoxHook boxes;
+        QDir().mkpath(sb.appFolder() + QStringLiteral("/Reports"));
+        QVERIFY(QFile::copy(QStringLiteral(TALVENKEL_BINARY_DIR "/Reports/Charge_Slip.RPT"),
+                            sb.appFolder() + QStringLiteral("/Reports/Charge_Slip.RPT")));
+        QCOMPARE(Main(false), 0);
+        Connection &db = *session().gConnection;
+        db.execute(QStringLiteral("Delete Clinical_Area..tbEarCareChargePrint"));
+        db.callProcedure(QStringLiteral("Clinical_Area..spEarCare_SaveChargePrint"),
+                         {"HC001", "2500.00", "1", "HC", "HEMODIALYSIS SESSION", "O"});
+        db.callProcedure(QStringLiteral("Clinical_Area..spEarCare_SaveChargePrint"),
+                         {"D001", "800.00", "", "MD", "(PF) DR. ALCANTARA, RODOLFO", "O"});
+        OpenReport(session().appPath() + QStringLiteral("/Reports/Charge_Slip.RPT"),
+                   {"H1024C", "12/18/2026", "DELA CRUZ, JUAN REYES", "261001", "100201", "101", "10:15:02 AM",
+                    "A-55001", "NORTH WING", "SANTOS, MARIA"});
+        QVERIFY(session().gReport);
+        QString title;
+        frmReportviewer::modalHook() = [&](frmReportviewer *v) {
+            title = v->windowTitle();
+            QVERIFY(session().gReport);
+            v->reject();   // as the close box does while the viewer runs
+        };
+        ShowReport(false, QStringLiteral("Print ChargeSlip"), false);
+        frmReportviewer::modalHook() = {};
+        QCOMPARE(title, QStringLiteral("Print ChargeSlip"));
+        QVERIFY(!session().gReport);
+        QCOMPARE(boxes.count(), 0);
     }
 };
 
