@@ -124,8 +124,8 @@ private slots:
         const RecordSet rs = c->execute(QStringLiteral("RADIOLOGY..spRadio_CheckPending 'HC'"));
         QCOMPARE(calls, 1);
         QCOMPARE(rs.RecordCount(), 1);
-        QCOMPARE(rs.field(QStringLiteral("totalpending")), QStringLiteral("0"));
-        QCOMPARE(rs.field(QStringLiteral("TOTALPENDING")), QStringLiteral("0"));
+        QCOMPARE(rs.field(QStringLiteral("totalpending")), QStringLiteral("4"));   // the seeded pending requests
+        QCOMPARE(rs.field(QStringLiteral("TOTALPENDING")), QStringLiteral("4"));
         QCOMPARE(rs.columnNames(), QStringList{QStringLiteral("TotalPending")});
     }
 
@@ -207,8 +207,8 @@ private slots:
         QCOMPARE(c->execute(QStringLiteral("select a from %1").arg(table)).value(0, 0), QStringLiteral("one"));
         c->execute(QStringLiteral("delete %1").arg(table));
         QCOMPARE(c->execute(QStringLiteral("select a from Clinical_Area..tbScratch")).RecordCount(), 0);
-        QCOMPARE(c->callProcedure(procedure, {QStringLiteral("HC")}).value(0, 0), QStringLiteral("0"));
-        QCOMPARE(c->execute(procedure + QStringLiteral(" 'HC'")).value(0, 0), QStringLiteral("0"));
+        QCOMPARE(c->callProcedure(procedure, {QStringLiteral("HC")}).value(0, 0), QStringLiteral("4"));
+        QCOMPARE(c->execute(procedure + QStringLiteral(" 'HC'")).value(0, 0), QStringLiteral("4"));
     }
 
     void failuresAreClearErrors_data()

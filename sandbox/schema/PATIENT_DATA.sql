@@ -1,7 +1,74 @@
--- Tables of the PATIENT_DATA database.
+-- Tables of the PATIENT_DATA database: the hospital, its patients and their visits.
+-- Dates are ISO text: "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS".
 CREATE TABLE tbhospitalInfo (
     company   TEXT,
     Address1  TEXT,
     TIN       TEXT,
-    Bygeneric INTEGER
+    Bygeneric INTEGER DEFAULT 0   -- may be Null in a real installation: reads as false
+);
+
+-- Every person the hospital knows: registered patients ('R') and walk-in/cash patients ('W').
+CREATE TABLE tbPatient (
+    HospNum       TEXT PRIMARY KEY,
+    LastName      TEXT NOT NULL COLLATE NOCASE,
+    FirstName     TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+    MiddleName    TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+    Sex           TEXT CHECK (Sex IN ('M', 'F')),
+    BirthDate     TEXT,
+    Age           TEXT,
+    CivilStatusID TEXT,
+    HouseStreet   TEXT,
+    Barangay      TEXT,
+    ZipCode       TEXT,
+    PatientKind   TEXT NOT NULL DEFAULT 'R' CHECK (PatientKind IN ('R', 'W')),
+    CreatedDate   TEXT NOT NULL DEFAULT (datetime('now', 'localtime'))
+);
+CREATE INDEX ixPatientName ON tbPatient (LastName, FirstName);
+CREATE INDEX ixPatientKindName ON tbPatient (PatientKind, LastName, FirstName);
+
+-- In-patient admissions: IdNum is a number written as text.
+CREATE TABLE tbAdmission (
+    IdNum             TEXT PRIMARY KEY,
+    HospNum           TEXT NOT NULL REFERENCES tbPatient (HospNum),
+    AdmDate           TEXT NOT NULL,
+    RoomID            TEXT,
+    AttendingDoctorID TEXT,
+    AccountNum        TEXT,
+    Company           TEXT,
+    BillingDate       TEXT,          -- NULL while the account is open
+    DcrDate           TEXT           -- discharge
+);
+CREATE INDEX ixAdmissionHosp ON tbAdmission (HospNum, AdmDate);
+
+-- Out-patient visits: idnum is digits followed by "B", never numeric.
+CREATE TABLE tboutpatient (
+    idnum       TEXT PRIMARY KEY,
+    HospNum     TEXT NOT NULL REFERENCES tbPatient (HospNum),
+    AdmDate     TEXT NOT NULL,
+    DoctorID1   TEXT NOT NULL DEFAULT '',
+    DoctorID2   TEXT NOT NULL DEFAULT '',
+    DoctorID3   TEXT NOT NULL DEFAULT '',
+    AccountNum  TEXT,
+    Company     TEXT,
+    BillingDate TEXT,
+    DcrDate     TEXT
+);
+CREATE INDEX ixOutpatientHosp ON tboutpatient (HospNum, AdmDate);
+
+-- Address codes: the town and province behind a patient's ZipCode.
+CREATE TABLE tbAddress (
+    ZipCode  TEXT PRIMARY KEY,
+    Town     TEXT NOT NULL COLLATE NOCASE,
+    Province TEXT NOT NULL COLLATE NOCASE
+);
+CREATE INDEX ixAddressTown ON tbAddress (Town);
+
+CREATE TABLE tbCivilStatus (
+    CivilStatusID TEXT PRIMARY KEY,
+    CivilStatus   TEXT NOT NULL
+);
+
+-- Next hospital number given to a walk-in patient ("W" + six digits).
+CREATE TABLE tbWalkInNum (
+    NextNum INTEGER NOT NULL
 );

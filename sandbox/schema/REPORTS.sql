@@ -1,1 +1,6 @@
--- Tables of the REPORTS database.
+-- Tables of the REPORTS database: the report templates log on here; it holds no table
+-- of its own yet.
+CREATE TABLE tbReportInfo (
+    Name  TEXT PRIMARY KEY,
+    Value TEXT
+);

@@ -1,2 +1,4 @@
--- Number of pending requests for a department (?1).
-SELECT count(*) AS TotalPending FROM RADIOLOGY.tbNurseRequestPending WHERE DeptCode = ?1 AND Status = 'P';
+-- Number of pending nursing requests for the department ?1 (one cheap row).
+SELECT count(*) AS TotalPending
+FROM RADIOLOGY.tbNurseRequest
+WHERE DeptCode = ?1 AND Status = 'P';

@@ -1,0 +1,62 @@
+-- Patient picker. ?1 "I" in-patients (admissions) or "O" out-patients (visits);
+-- ?2 the search text: a last-name prefix, "LAST, FIRST" (first-name prefix), an exact
+-- admission number or an exact hospital number. Blanks around the text are ignored and
+-- an empty text finds nobody. Every branch is an index search.
+SELECT p.HospNum AS "hospital #", a.IdNum AS "Admission #",
+       p.LastName || ', ' || p.FirstName || CASE WHEN p.MiddleName <> '' THEN ' ' || p.MiddleName ELSE '' END AS "Patient Name",
+       strftime('%m/%d/%Y', a.AdmDate) AS "admission date",
+       strftime('%m/%d/%Y', a.BillingDate) AS "Billing Date"
+FROM PATIENT_DATA.tbPatient p JOIN PATIENT_DATA.tbAdmission a ON a.HospNum = p.HospNum
+WHERE ?1 = 'I' AND instr(?2, ',') = 0 AND trim(?2) <> ''
+  AND p.LastName >= trim(?2) AND p.LastName < trim(?2) || char(1114111)
+UNION
+SELECT p.HospNum, a.IdNum,
+       p.LastName || ', ' || p.FirstName || CASE WHEN p.MiddleName <> '' THEN ' ' || p.MiddleName ELSE '' END,
+       strftime('%m/%d/%Y', a.AdmDate), strftime('%m/%d/%Y', a.BillingDate)
+FROM PATIENT_DATA.tbPatient p JOIN PATIENT_DATA.tbAdmission a ON a.HospNum = p.HospNum
+WHERE ?1 = 'I' AND instr(?2, ',') > 0
+  AND p.LastName = trim(substr(?2, 1, instr(?2, ',') - 1))
+  AND p.FirstName >= trim(substr(?2, instr(?2, ',') + 1))
+  AND p.FirstName < trim(substr(?2, instr(?2, ',') + 1)) || char(1114111)
+UNION
+SELECT p.HospNum, a.IdNum,
+       p.LastName || ', ' || p.FirstName || CASE WHEN p.MiddleName <> '' THEN ' ' || p.MiddleName ELSE '' END,
+       strftime('%m/%d/%Y', a.AdmDate), strftime('%m/%d/%Y', a.BillingDate)
+FROM PATIENT_DATA.tbAdmission a JOIN PATIENT_DATA.tbPatient p ON p.HospNum = a.HospNum
+WHERE ?1 = 'I' AND a.IdNum = trim(?2)
+UNION
+SELECT p.HospNum, a.IdNum,
+       p.LastName || ', ' || p.FirstName || CASE WHEN p.MiddleName <> '' THEN ' ' || p.MiddleName ELSE '' END,
+       strftime('%m/%d/%Y', a.AdmDate), strftime('%m/%d/%Y', a.BillingDate)
+FROM PATIENT_DATA.tbPatient p JOIN PATIENT_DATA.tbAdmission a ON a.HospNum = p.HospNum
+WHERE ?1 = 'I' AND p.HospNum = trim(?2)
+UNION
+SELECT p.HospNum, o.idnum,
+       p.LastName || ', ' || p.FirstName || CASE WHEN p.MiddleName <> '' THEN ' ' || p.MiddleName ELSE '' END,
+       strftime('%m/%d/%Y', o.AdmDate), strftime('%m/%d/%Y', o.BillingDate)
+FROM PATIENT_DATA.tbPatient p JOIN PATIENT_DATA.tboutpatient o ON o.HospNum = p.HospNum
+WHERE ?1 = 'O' AND instr(?2, ',') = 0 AND trim(?2) <> ''
+  AND p.LastName >= trim(?2) AND p.LastName < trim(?2) || char(1114111)
+UNION
+SELECT p.HospNum, o.idnum,
+       p.LastName || ', ' || p.FirstName || CASE WHEN p.MiddleName <> '' THEN ' ' || p.MiddleName ELSE '' END,
+       strftime('%m/%d/%Y', o.AdmDate), strftime('%m/%d/%Y', o.BillingDate)
+FROM PATIENT_DATA.tbPatient p JOIN PATIENT_DATA.tboutpatient o ON o.HospNum = p.HospNum
+WHERE ?1 = 'O' AND instr(?2, ',') > 0
+  AND p.LastName = trim(substr(?2, 1, instr(?2, ',') - 1))
+  AND p.FirstName >= trim(substr(?2, instr(?2, ',') + 1))
+  AND p.FirstName < trim(substr(?2, instr(?2, ',') + 1)) || char(1114111)
+UNION
+SELECT p.HospNum, o.idnum,
+       p.LastName || ', ' || p.FirstName || CASE WHEN p.MiddleName <> '' THEN ' ' || p.MiddleName ELSE '' END,
+       strftime('%m/%d/%Y', o.AdmDate), strftime('%m/%d/%Y', o.BillingDate)
+FROM PATIENT_DATA.tboutpatient o JOIN PATIENT_DATA.tbPatient p ON p.HospNum = o.HospNum
+WHERE ?1 = 'O' AND o.idnum = trim(?2)
+UNION
+SELECT p.HospNum, o.idnum,
+       p.LastName || ', ' || p.FirstName || CASE WHEN p.MiddleName <> '' THEN ' ' || p.MiddleName ELSE '' END,
+       strftime('%m/%d/%Y', o.AdmDate), strftime('%m/%d/%Y', o.BillingDate)
+FROM PATIENT_DATA.tbPatient p JOIN PATIENT_DATA.tboutpatient o ON o.HospNum = p.HospNum
+WHERE ?1 = 'O' AND p.HospNum = trim(?2)
+ORDER BY 3, 2 DESC
+LIMIT 500;

@@ -1,0 +1,219 @@
+#include "TestSupport.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqliteBackend.h"
+#include "sandbox/SandboxCreator.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QtTest>
+#include <sqlite3.h>
+
+namespace {
+// A raw connection to a sandbox folder with every database attached under its name, for
+// looking at what the procedures' statements would do without running them.
+struct RawSandbox
+{
+    sqlite3 *db = nullptr;
+    explicit RawSandbox(const QString &folder)
+    {
+        sqlite3_open(":memory:", &db);
+        for (const QString &name : SqliteBackend::databaseNames()) {
+            const QByteArray sql = QStringLiteral("ATTACH DATABASE '%1' AS \"%2\"")
+                                       .arg(QDir(folder).filePath(name + QStringLiteral(".db")), name)
+                                       .toUtf8();
+            sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        }
+    }
+    ~RawSandbox() { sqlite3_close(db); }
+
+    // Every statement of a script, prefixed with `prefix`, prepared with dummy arguments
+    // and stepped through. Returns the first error, or the rows of the plans when asked.
+    QString explain(const QString &script, const QString &prefix, QStringList *plan = nullptr)
+    {
+        const QByteArray text = SqliteBackend::translate(script).toUtf8();
+        const char *tail = text.constData();
+        const char *end = tail + text.size();
+        while (tail < end) {
+            sqlite3_stmt *probe = nullptr;
+            const char *next = nullptr;
+            if (sqlite3_prepare_v2(db, tail, int(end - tail), &probe, &next) != SQLITE_OK)
+                return QString::fromUtf8(sqlite3_errmsg(db));
+            const QByteArray one(tail, int(next - tail));
+            tail = next;
+            if (!probe)
+                continue;
+            sqlite3_finalize(probe);
+            const QByteArray sql = prefix.toUtf8() + ' ' + one;
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+                return QString::fromUtf8(sqlite3_errmsg(db));
+            for (int p = 1; p <= sqlite3_bind_parameter_count(st); ++p)
+                sqlite3_bind_text(st, p, "X", 1, SQLITE_STATIC);
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                if (plan && sqlite3_column_count(st) >= 4)
+                    *plan << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE)
+                return QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        return QString();
+    }
+};
+
+QStringList procedureFiles()
+{
+    QStringList files;
+    QDirIterator it(QStringLiteral(":/sandbox/procedures"), {QStringLiteral("*.sql")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+} // namespace
+
+class tst_sandbox : public QObject
+{
+    Q_OBJECT
+private slots:
+    void createsEveryDatabase()
+    {
+        TestSandbox sb;
+        QVERIFY(SandboxCreator::exists(sb.folder()));
+        auto c = sb.connect();
+        // Each seeded user has a password hash, never the password itself.
+        const RecordSet users = c->execute(QStringLiteral("select EmployeeID, PasswordHash from PASSWORD..tbPasswordMain"));
+        QVERIFY(users.RecordCount() >= 3);
+        for (int r = 0; r < users.RecordCount(); ++r) {
+            const QString hash = users.value(r, 1);
+            QVERIFY(hash.startsWith(QLatin1String("$argon2")));
+            QVERIFY(!hash.contains(TestSandbox::password()));
+        }
+        QCOMPARE(c->execute(QStringLiteral("SELECT AssessmentNum FROM BILLING..tbAssessmentNum")).RecordCount(), 1);
+        QCOMPARE(c->execute(QStringLiteral("Select * from Clinical_Area..tbEarCareChargeSlip")).RecordCount(), 1);
+        const RecordSet treatment = c->execute(QStringLiteral("select * from hemodialysis..tbHemodialysisResultEntry"));
+        QCOMPARE(treatment.columnCount(), 203);
+    }
+
+    void everyProcedurePrepares()
+    {
+        TestSandbox sb;
+        RawSandbox raw(sb.folder());
+        const QStringList files = procedureFiles();
+        QVERIFY(files.size() >= 6);
+        for (const QString &file : files) {
+            const QString error = raw.explain(readAll(file), QStringLiteral("EXPLAIN"));
+            QVERIFY2(error.isEmpty(), qPrintable(QFileInfo(file).fileName() + QStringLiteral(": ") + error));
+        }
+    }
+
+    void patientSearchUsesIndexes()
+    {
+        TestSandbox sb;
+        RawSandbox raw(sb.folder());
+        QStringList plan;
+        const QString error = raw.explain(SqliteBackend::procedureText(QStringLiteral("Clinical_Area"),
+                                                                       QStringLiteral("spEarCare_GetPatient")),
+                                          QStringLiteral("EXPLAIN QUERY PLAN"), &plan);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        int searches = 0;
+        for (const QString &step : plan) {
+            QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || step.contains(QLatin1String("SUBQUERY")),
+                     qPrintable(plan.join(QLatin1Char('\n'))));
+            if (step.startsWith(QLatin1String("SEARCH ")))
+                ++searches;
+        }
+        QVERIFY(searches >= 8);
+    }
+
+    void answersAsDocumented_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("first");
+
+        QTest::newRow("pending of the unit") << "RADIOLOGY..spRadio_CheckPending" << QStringList{"HC"} << 1 << "TotalPending" << "4";
+        QTest::newRow("pending elsewhere") << "RADIOLOGY..spRadio_CheckPending" << QStringList{"LB"} << 1 << "TotalPending" << "0";
+        QTest::newRow("revenue exact") << "Clinical_Area..spEarCare_SearchRevenue" << QStringList{"1", "HC"} << 1 << "WithItems" << "Y";
+        QTest::newRow("revenue exact any case") << "Clinical_Area..spEarCare_SearchRevenue" << QStringList{"1", "hd"} << 1 << "RevenueID" << "HD";
+        QTest::newRow("revenue location") << "Clinical_Area..spEarCare_SearchRevenue" << QStringList{"1", "HB"} << 1 << "LocationID" << "1";
+        QTest::newRow("revenue unknown") << "Clinical_Area..spEarCare_SearchRevenue" << QStringList{"1", "ZZ"} << 0 << "" << "";
+        QTest::newRow("revenue prefix not exact") << "Clinical_Area..spEarCare_SearchRevenue" << QStringList{"1", "H"} << 0 << "" << "";
+        QTest::newRow("revenue search prefix") << "Clinical_Area..spEarCare_SearchRevenue" << QStringList{"2", "LB"} << 2 << "RevenueID" << "LB";
+        QTest::newRow("revenue search by name") << "Clinical_Area..spEarCare_SearchRevenue" << QStringList{"2", "x-r"} << 1 << "RevenueID" << "XR";
+        QTest::newRow("revenue dialog") << "Clinical_Area..spEarCare_SearchRevenue" << QStringList{"0", "HC"} << 2 << "Revenue" << "HEMODIALYSIS";
+        QTest::newRow("in-patient by last name") << "Clinical_Area..spEarCare_GetPatient" << QStringList{"I", "SANT"} << 3 << "Admission #" << "261003";
+        QTest::newRow("in-patient lower case, blanks") << "Clinical_Area..spEarCare_GetPatient" << QStringList{"I", "santos "} << 2 << "Patient Name" << "SANTOS, MARIA GARCIA";
+        QTest::newRow("in-patient last, first") << "Clinical_Area..spEarCare_GetPatient" << QStringList{"I", "SANTOS, RO"} << 1 << "hospital #" << "100203";
+        QTest::newRow("in-patient admission number") << "Clinical_Area..spEarCare_GetPatient" << QStringList{"I", "261005"} << 1 << "Billing Date" << "12/08/2026";
+        QTest::newRow("in-patient hospital number") << "Clinical_Area..spEarCare_GetPatient" << QStringList{"I", "100201"} << 2 << "Admission #" << "261001";
+        QTest::newRow("in-patient admission date") << "Clinical_Area..spEarCare_GetPatient" << QStringList{"I", "261001"} << 1 << "admission date" << "12/10/2026";
+        QTest::newRow("out-patient by name") << "Clinical_Area..spEarCare_GetPatient" << QStringList{"O", "BAUTISTA"} << 1 << "Admission #" << "260501B";
+        QTest::newRow("out-patient closed") << "Clinical_Area..spEarCare_GetPatient" << QStringList{"O", "260505B"} << 1 << "Billing Date" << "12/05/2026";
+        QTest::newRow("out-patient not an in-patient") << "Clinical_Area..spEarCare_GetPatient" << QStringList{"I", "260501B"} << 0 << "" << "";
+        QTest::newRow("empty text finds nobody") << "Clinical_Area..spEarCare_GetPatient" << QStringList{"I", " "} << 0 << "" << "";
+        QTest::newRow("unknown type") << "Clinical_Area..spEarCare_GetPatient" << QStringList{"X", "SANTOS"} << 0 << "" << "";
+        QTest::newRow("rates of HC") << "HEMODIALYSIS..spKidney_Rates" << QStringList{"HC"} << 8 << "RateC" << "2800.00";
+        QTest::newRow("rates of none") << "Hemodialysis..spKidney_Rates" << QStringList{"MD"} << 0 << "" << "";
+    }
+    void answersAsDocumented()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(QStringList, args);
+        QFETCH(int, rows);
+        QFETCH(QString, column);
+        QFETCH(QString, first);
+        TestSandbox sb;
+        auto c = sb.connect();
+        QVariantList values;
+        for (const QString &a : args)
+            values << a;
+        const RecordSet rs = c->callProcedure(procedure, values);
+        QCOMPARE(rs.RecordCount(), rows);
+        if (rows > 0)
+            QCOMPARE(rs.value(0, column), first);
+    }
+
+    void patientPickerColumns()
+    {
+        TestSandbox sb;
+        auto c = sb.connect();
+        const RecordSet rs = c->callProcedure(QStringLiteral("Clinical_Area..spEarCare_GetPatient"), {QStringLiteral("I"), QStringLiteral("DELA")});
+        QCOMPARE(rs.columnNames(), (QStringList{"hospital #", "Admission #", "Patient Name", "admission date", "Billing Date"}));
+        QCOMPARE(rs.RecordCount(), 2);   // the latest admission, still open, then an earlier billed one
+        QCOMPARE(rs.value(0, 1), QStringLiteral("261001"));
+        QVERIFY(rs.isNull(0, 4));
+        QCOMPARE(rs.value(1, 4), QStringLiteral("10/09/2026"));
+    }
+
+    void chargePrintAddsOneLine()
+    {
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->execute(QStringLiteral("Delete Clinical_Area..tbEarCareChargePrint"));
+        c->callProcedure(QStringLiteral("Clinical_Area..spEarCare_SaveChargePrint"),
+                         {QStringLiteral("HC001"), QStringLiteral("5000.00"), QStringLiteral("2"), QStringLiteral("HC"),
+                          QStringLiteral("HEMODIALYSIS SESSION"), QStringLiteral("O")});
+        const RecordSet rs = c->execute(QStringLiteral("select Code, Particular, Quantity, Price, Amount, Department, Flag from Clinical_Area..tbEarCareChargePrint"));
+        QCOMPARE(rs.RecordCount(), 1);
+        const QStringList expected{"HC001", "HEMODIALYSIS SESSION", "2", "2500.00", "5000.00", "HC", "O"};
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(rs.value(0, i), expected.at(i));
+    }
+};
+
+QTEST_MAIN(tst_sandbox)
+#include "tst_sandbox.moc"
