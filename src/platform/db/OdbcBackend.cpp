@@ -28,12 +28,17 @@ QString driverWords(const QSqlError &error)
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.driverText().trimmed();
-    static const QRegularExpression brackets(QStringLiteral("\\[[^\\]]*\\]"));
-    text.remove(brackets);
-    text = text.simplified();
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return OdbcBackend::withoutSecrets(text);
+    // Each diagnostic record starts with its "[vendor][component]" prefixes.
+    static const QRegularExpression prefixes(QStringLiteral("(\\[[^\\]]*\\])+"));
+    QStringList records;
+    for (QString part : text.split(prefixes, Qt::SkipEmptyParts)) {
+        part = part.simplified();
+        while (part.endsWith(QLatin1Char('.')) || part.endsWith(QLatin1Char(';')))
+            part.chop(1);
+        if (!part.isEmpty() && !records.contains(part))
+            records << part;
+    }
+    return OdbcBackend::withoutSecrets(records.join(QStringLiteral("; ")));
 }
 
 // The text form of one cell: dates in ISO form, numbers as the C locale writes them.
