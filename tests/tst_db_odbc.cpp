@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 // The ODBC backend, bound and read through the SQLite ODBC driver on a scratch file;
 // the SQL Server statement texts are checked as text.
@@ -156,6 +157,33 @@ private slots:
         c->execute(QStringLiteral("insert into tbScratch(id) values (?)"), {2});
         c->CommitTrans();
         QCOMPARE(c->execute(QStringLiteral("select id from tbScratch")).value(0, 0), QStringLiteral("2"));
+    }
+
+    void lockedFileIsBusy()
+    {
+        if (!haveDriver())
+            QSKIP("no QODBC driver");
+        // This driver waits for a lock as long as its own Timeout says (it takes no query
+        // time-out), so the wait is set there.
+        auto c = openScratch(QStringLiteral("Timeout=1000"));
+        c->setCommandTimeout(1);
+        const QString file = m_dir.filePath(QStringLiteral("scratch%1.db").arg(m_file));
+        sqlite3 *holder = nullptr;
+        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE; insert into tbScratch(id) values (9)", nullptr, nullptr, nullptr), SQLITE_OK);
+        QElapsedTimer t;
+        t.start();
+        try {
+            c->execute(QStringLiteral("insert into tbScratch(id) values (?)"), {1});
+            QFAIL("wrote through another desk's lock");
+        } catch (const DbError &e) {
+            QCOMPARE(e.Number(), int(DbError::Busy));
+            QVERIFY2(e.Description().contains(QLatin1String("busy")), qPrintable(e.Description()));
+        }
+        QVERIFY(t.elapsed() < 20000);
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from tbScratch")).value(0, 0), QStringLiteral("0"));
     }
 
     void unreachableServer_data()
