@@ -171,7 +171,7 @@ void OdbcBackend::fail(const QSqlError &error, const QString &what) const
                       QStringLiteral("%1: the connection to the database server was lost (%2).").arg(what, words));
     if (code == QLatin1String("2812") || lower.contains(QLatin1String("could not find stored procedure")))
         throw DbError(DbError::UnknownProcedure, QStringLiteral("%1: the stored procedure does not exist (%2).").arg(what, words));
-    if (code == QLatin1String("1205") || lower.contains(QLatin1String("deadlock")) || lower.contains(QLatin1String("locked")))
+    if (code == QLatin1String("1205") || code == QLatin1String("1222") || lower.contains(QLatin1String("deadlock")) || lower.contains(QLatin1String("locked")))
         throw DbError(DbError::Busy,
                       QStringLiteral("%1: the database is busy (another desk is writing to it). Please try again.").arg(what));
     throw DbError(DbError::Statement, QStringLiteral("%1 was refused by the database: %2.").arg(what, words));
