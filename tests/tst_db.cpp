@@ -3,7 +3,42 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteBackend.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtTest>
+
+namespace {
+// The values that must travel untouched and never change the statement around them.
+void addHostileValues()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("quote") << QStringLiteral("O'Brien");
+    QTest::newRow("quotes closing a literal") << QStringLiteral("x'); drop table REPORTS.tbScratch; --");
+    QTest::newRow("semicolon") << QStringLiteral("a; delete from REPORTS.tbScratch");
+    QTest::newRow("line comment") << QStringLiteral("-- not a comment");
+    QTest::newRow("block comment") << QStringLiteral("/* not a comment */ x");
+    QTest::newRow("placeholder mark") << QStringLiteral("? and ?1");
+    QTest::newRow("double quote") << QStringLiteral("say \"hi\"");
+    QTest::newRow("unicode") << QStringLiteral("Ñiño 医院 😀");
+    QTest::newRow("10000 characters") << QString(10000, QLatin1Char('x')) + QStringLiteral("é");
+    QTest::newRow("blanks kept") << QStringLiteral("  padded  ");
+}
+
+int tableCount(Connection &c, const QString &db)
+{
+    return c.execute(QStringLiteral("select count(*) from %1..sqlite_master").arg(db)).value(0, 0).toInt();
+}
+
+DbError expectError(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const DbError &e) {
+        return e;
+    }
+    return DbError(0, QString());
+}
+} // namespace
 
 class tst_db : public QObject
 {
@@ -16,8 +51,10 @@ private slots:
         QTest::newRow("double dot") << "select * from PATIENT_DATA..tbhospitalInfo" << "select * from PATIENT_DATA.tbhospitalInfo";
         QTest::newRow("owner") << "select * from Clinical_Area.dbo.tbX" << "select * from Clinical_Area.tbX";
         QTest::newRow("delete without from") << "Delete Clinical_Area..tbEarCareChargePrint" << "DELETE FROM Clinical_Area.tbEarCareChargePrint";
+        QTest::newRow("delete with from") << "delete from Clinical_Area..tbX where a = ?" << "delete from Clinical_Area.tbX where a = ?";
         QTest::newRow("literal untouched") << "select 'PATIENT_DATA..x'" << "select 'PATIENT_DATA..x'";
         QTest::newRow("alias untouched") << "select t.a from PATIENT_DATA..tb t" << "select t.a from PATIENT_DATA.tb t";
+        QTest::newRow("letter case kept") << "select * from CLinical_Area..tbX" << "select * from CLinical_Area.tbX";
     }
     void translatesNames()
     {
@@ -26,13 +63,70 @@ private slots:
         QCOMPARE(SqliteBackend::translate(in), out);
     }
 
+    void parsesProcedureStatements_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::newRow("one literal") << "RADIOLOGY..spRadio_CheckPending 'HC'" << QVariantList{}
+                                     << "RADIOLOGY..spRadio_CheckPending" << QVariantList{QStringLiteral("HC")};
+        QTest::newRow("literal and empty") << "Clinical_Area..spEarCare_AssessmentStatus '1',''" << QVariantList{}
+                                           << "Clinical_Area..spEarCare_AssessmentStatus"
+                                           << QVariantList{QStringLiteral("1"), QString()};
+        QTest::newRow("doubled quote") << "RADIOLOGY..spX 'O''Brien', 'a,b'" << QVariantList{}
+                                       << "RADIOLOGY..spX" << QVariantList{QStringLiteral("O'Brien"), QStringLiteral("a,b")};
+        QTest::newRow("bound marks") << "exec HEMODIALYSIS.dbo.spY ?, 'x', ?" << QVariantList{1, QStringLiteral("two")}
+                                     << "HEMODIALYSIS.dbo.spY" << QVariantList{1, QStringLiteral("x"), QStringLiteral("two")};
+        QTest::newRow("no arguments") << "Clinical_Area..spZ" << QVariantList{} << "Clinical_Area..spZ" << QVariantList{};
+    }
+    void parsesProcedureStatements()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, procedure);
+        QFETCH(QVariantList, arguments);
+        ObjectName name;
+        QVariantList args;
+        QVERIFY(Connection::parseProcedureStatement(statement, values, &name, &args));
+        const ObjectName want = ObjectName::parse(procedure);
+        QCOMPARE(name.database, want.database);
+        QCOMPARE(name.owner, want.owner);
+        QCOMPARE(name.name, want.name);
+        QCOMPARE(args.size(), arguments.size());
+        for (int i = 0; i < args.size(); ++i)
+            QCOMPARE(args.at(i).toString(), arguments.at(i).toString());
+    }
+
+    void statementsAreNotProcedureCalls_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("select") << "select * from PATIENT_DATA..tbhospitalInfo";
+        QTest::newRow("update") << "update Clinical_Area..tbX set a = ?";
+        QTest::newRow("delete without from") << "Delete Clinical_Area..tbEarCareChargePrint";
+        QTest::newRow("unclosed literal") << "RADIOLOGY..spRadio_CheckPending 'HC";
+    }
+    void statementsAreNotProcedureCalls()
+    {
+        QFETCH(QString, statement);
+        ObjectName name;
+        QVariantList args;
+        QVERIFY(!Connection::parseProcedureStatement(statement, {}, &name, &args));
+    }
+
     void literalProcedureStatement()
     {
         TestSandbox sb;
         auto c = sb.connect();
+        int calls = 0;
+        QVariantList seen;
+        c->setObserver([&](const QString &, const QVariantList &v) { ++calls; seen = v; });
         const RecordSet rs = c->execute(QStringLiteral("RADIOLOGY..spRadio_CheckPending 'HC'"));
+        QCOMPARE(calls, 1);
         QCOMPARE(rs.RecordCount(), 1);
         QCOMPARE(rs.field(QStringLiteral("totalpending")), QStringLiteral("4"));   // the seeded pending requests
+        QCOMPARE(rs.field(QStringLiteral("TOTALPENDING")), QStringLiteral("4"));
+        QCOMPARE(rs.columnNames(), QStringList{QStringLiteral("TotalPending")});
     }
 
     void hospitalInfo()
@@ -42,6 +136,257 @@ private slots:
         const RecordSet rs = c->execute(QStringLiteral("select * from PATIENT_DATA..tbhospitalInfo"));
         QVERIFY(rs.RecordCount() >= 1);
         QVERIFY(!rs.field(QStringLiteral("company")).isEmpty());
+    }
+
+    void hostileValuesTravelUnchanged_data() { addHostileValues(); }
+    void hostileValuesTravelUnchanged()
+    {
+        QFETCH(QString, value);
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->execute(QStringLiteral("create table REPORTS..tbScratch(id integer, txt text, other text)"));
+        const int tables = tableCount(*c, QStringLiteral("REPORTS"));
+        const RecordSet ins = c->execute(QStringLiteral("insert into REPORTS..tbScratch(id, txt, other) values (?, ?, 'fixed')"),
+                                         {1, value});
+        QCOMPARE(ins.rowsAffected(), 1);
+        const RecordSet rs = c->execute(QStringLiteral("select id, txt, other from REPORTS..tbScratch where txt = ?"), {value});
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.value(0, QStringLiteral("txt")), value);
+        QCOMPARE(rs.value(0, QStringLiteral("other")), QStringLiteral("fixed"));
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from REPORTS..tbScratch")).value(0, 0), QStringLiteral("1"));
+        QCOMPARE(tableCount(*c, QStringLiteral("REPORTS")), tables);
+
+        // Through a procedure, also in the statement form with a bound mark.
+        QCOMPARE(c->callProcedure(QStringLiteral("RADIOLOGY..spRadio_CheckPending"), {value}).value(0, 0), QStringLiteral("0"));
+        QCOMPARE(c->execute(QStringLiteral("RADIOLOGY..spRadio_CheckPending ?"), {value}).value(0, 0), QStringLiteral("0"));
+        QCOMPARE(tableCount(*c, QStringLiteral("RADIOLOGY")), tableCount(*sb.connect(), QStringLiteral("RADIOLOGY")));
+    }
+
+    void nullIsNotEmpty()
+    {
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->execute(QStringLiteral("create table REPORTS..tbScratch(id integer, txt text, amount real)"));
+        c->execute(QStringLiteral("insert into REPORTS..tbScratch values (?, ?, ?)"), {1, QVariant(), QVariant()});
+        c->execute(QStringLiteral("insert into REPORTS..tbScratch values (?, ?, ?)"), {2, QString(""), 12.5});
+        RecordSet rs = c->execute(QStringLiteral("select id as ID, txt as Txt, amount as Amount from REPORTS..tbScratch order by id"));
+        QCOMPARE(rs.RecordCount(), 2);
+        QCOMPARE(rs.columnNames(), (QStringList{QStringLiteral("ID"), QStringLiteral("Txt"), QStringLiteral("Amount")}));
+        QVERIFY(rs.isNull(0, QStringLiteral("txt")));
+        QCOMPARE(rs.value(0, QStringLiteral("txt")), QString());
+        QVERIFY(!rs.isNull(1, QStringLiteral("TXT")));
+        QCOMPARE(rs.value(1, QStringLiteral("txt")), QString());
+        QCOMPARE(rs.value(1, 2), QStringLiteral("12.5"));
+        QVERIFY(!rs.flag(QStringLiteral("amount")));   // Null flag is false
+        rs.MoveNext();
+        QCOMPARE(rs.field(QStringLiteral("id")), QStringLiteral("2"));
+        rs.MoveNext();
+        QVERIFY(rs.Eof());
+        QVERIFY(rs.isNull(0, QStringLiteral("no such column")));
+    }
+
+    void nameFormsReachOneDatabase_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("procedure");
+        QTest::newRow("as created") << "Clinical_Area..tbScratch" << "RADIOLOGY..spRadio_CheckPending";
+        QTest::newRow("upper") << "CLINICAL_AREA..tbScratch" << "radiology..spRadio_CheckPending";
+        QTest::newRow("mixed") << "Clinical_ARea..tbScratch" << "Radiology..SPRADIO_CHECKPENDING";
+        QTest::newRow("odd") << "CLinical_Area..tbScratch" << "RADIOLOGY.dbo.spRadio_CheckPending";
+        QTest::newRow("owner") << "Clinical_Area.dbo.tbScratch" << "RADIOLOGY.dbo.spradio_checkpending";
+    }
+    void nameFormsReachOneDatabase()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, procedure);
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->execute(QStringLiteral("create table Clinical_Area..tbScratch(a text)"));
+        c->execute(QStringLiteral("insert into %1(a) values (?)").arg(table), {QStringLiteral("one")});
+        QCOMPARE(c->execute(QStringLiteral("select a from Clinical_Area..tbScratch")).RecordCount(), 1);
+        QCOMPARE(c->execute(QStringLiteral("select a from %1").arg(table)).value(0, 0), QStringLiteral("one"));
+        c->execute(QStringLiteral("delete %1").arg(table));
+        QCOMPARE(c->execute(QStringLiteral("select a from Clinical_Area..tbScratch")).RecordCount(), 0);
+        QCOMPARE(c->callProcedure(procedure, {QStringLiteral("HC")}).value(0, 0), QStringLiteral("4"));
+        QCOMPARE(c->execute(procedure + QStringLiteral(" 'HC'")).value(0, 0), QStringLiteral("4"));
+    }
+
+    void failuresAreClearErrors_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("unknown procedure") << "Clinical_Area..spNoSuchThing 'x'" << int(DbError::UnknownProcedure)
+                                           << "The stored procedure Clinical_Area..spNoSuchThing does not exist";
+        QTest::newRow("unknown table") << "select * from BILLING..tbNoSuchTable" << int(DbError::Statement)
+                                       << "the table BILLING.tbNoSuchTable does not exist";
+        QTest::newRow("unknown column") << "select NoSuchColumn from PATIENT_DATA..tbhospitalInfo" << int(DbError::Statement)
+                                        << "the column NoSuchColumn does not exist";
+        QTest::newRow("refused statement") << "selec * from PATIENT_DATA..tbhospitalInfo" << int(DbError::Statement)
+                                           << "was refused by the database: near \"selec\": syntax error";
+    }
+    void failuresAreClearErrors()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, number);
+        QFETCH(QString, words);
+        TestSandbox sb;
+        auto c = sb.connect();
+        const DbError e = expectError([&] { c->execute(statement); });
+        QCOMPARE(e.Number(), number);
+        QVERIFY2(e.Description().contains(words), qPrintable(e.Description()));
+        // The connection stays usable after a failure.
+        QCOMPARE(c->execute(QStringLiteral("select 1")).value(0, 0), QStringLiteral("1"));
+    }
+
+    void rolledBackTransactionLeavesNothing()
+    {
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->execute(QStringLiteral("create table REPORTS..tbScratch(a text)"));
+        c->BeginTrans();
+        QVERIFY(c->inTransaction());
+        c->execute(QStringLiteral("insert into REPORTS..tbScratch values (?)"), {QStringLiteral("a")});
+        c->BeginTrans();   // nested: one transaction
+        c->execute(QStringLiteral("insert into REPORTS..tbScratch values (?)"), {QStringLiteral("b")});
+        c->CommitTrans();
+        QVERIFY(c->inTransaction());
+        c->RollbackTrans();
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(sb.connect()->execute(QStringLiteral("select * from REPORTS..tbScratch")).RecordCount(), 0);
+        QCOMPARE(c->execute(QStringLiteral("select * from REPORTS..tbScratch")).RecordCount(), 0);
+
+        c->BeginTrans();
+        c->execute(QStringLiteral("insert into REPORTS..tbScratch values (?)"), {QStringLiteral("kept")});
+        c->CommitTrans();
+        QCOMPARE(sb.connect()->execute(QStringLiteral("select a from REPORTS..tbScratch")).value(0, 0), QStringLiteral("kept"));
+    }
+
+    void failingHalfWayLeavesNothing()
+    {
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->execute(QStringLiteral("create table REPORTS..tbScratch(a text not null)"));
+        const DbError e = expectError([&] {
+            c->execute(QStringLiteral("insert into REPORTS..tbScratch values (?); insert into REPORTS..tbScratch values (null)"),
+                       {QStringLiteral("first")});
+        });
+        QCOMPARE(e.Number(), int(DbError::Statement));
+        QCOMPARE(c->execute(QStringLiteral("select * from REPORTS..tbScratch")).RecordCount(), 0);
+        // A ';' inside a value or a literal is no second statement.
+        c->execute(QStringLiteral("insert into REPORTS..tbScratch values ('x;y')"));
+        QCOMPARE(c->execute(QStringLiteral("select a from REPORTS..tbScratch")).value(0, 0), QStringLiteral("x;y"));
+    }
+
+    void severalStatements_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("several");
+        QTest::newRow("one") << "select 1" << false;
+        QTest::newRow("trailing semicolon") << "select 1;  \n" << false;
+        QTest::newRow("semicolon in literal") << "select ';select 2'" << false;
+        QTest::newRow("semicolon in comment") << "select 1 -- ; select 2" << false;
+        QTest::newRow("two") << "select 1; select 2" << true;
+        QTest::newRow("two after literal") << "select 'a;'; delete from x" << true;
+    }
+    void severalStatements()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, several);
+        QCOMPARE(SqliteBackend::holdsSeveralStatements(sql), several);
+    }
+
+    void lockedDatabaseIsBusy()
+    {
+        TestSandbox sb;
+        auto holder = sb.connect();
+        auto writer = sb.connect();
+        holder->execute(QStringLiteral("create table REPORTS..tbScratch(a text)"));
+        writer->setCommandTimeout(1);
+        holder->BeginTrans();   // holds the write lock
+        holder->execute(QStringLiteral("insert into REPORTS..tbScratch values ('holder')"));
+        const DbError e = expectError([&] {
+            writer->execute(QStringLiteral("insert into REPORTS..tbScratch values (?); insert into REPORTS..tbScratch values (?)"),
+                            {QStringLiteral("w1"), QStringLiteral("w2")});
+        });
+        QCOMPARE(e.Number(), int(DbError::Busy));
+        QVERIFY2(e.Description().contains(QLatin1String("busy")), qPrintable(e.Description()));
+        const DbError begin = expectError([&] { writer->BeginTrans(); });
+        QCOMPARE(begin.Number(), int(DbError::Busy));
+        QVERIFY(!writer->inTransaction());
+        holder->RollbackTrans();
+        QCOMPARE(writer->execute(QStringLiteral("select * from REPORTS..tbScratch")).RecordCount(), 0);
+        writer->execute(QStringLiteral("insert into REPORTS..tbScratch values (?)"), {QStringLiteral("later")});
+        QCOMPARE(holder->execute(QStringLiteral("select a from REPORTS..tbScratch")).value(0, 0), QStringLiteral("later"));
+    }
+
+    void longStatementTimesOut()
+    {
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->setCommandTimeout(1);
+        QElapsedTimer t;
+        t.start();
+        const DbError e = expectError([&] {
+            c->execute(QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n) "
+                                      "select count(*) from n where x < 0"));
+        });
+        QCOMPARE(e.Number(), int(DbError::Timeout));
+        QVERIFY2(e.Description().contains(QLatin1String("did not answer in time")), qPrintable(e.Description()));
+        QVERIFY(t.elapsed() < 30000);
+        QCOMPARE(c->execute(QStringLiteral("select 2")).value(0, 0), QStringLiteral("2"));
+    }
+
+    void badSandboxes_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("missing folder") << "missing" << "does not exist";
+        QTest::newRow("missing database") << "remove" << "the database BILLING is missing";
+        QTest::newRow("not a database") << "garbage" << "The sandbox database BILLING cannot be";
+    }
+    void badSandboxes()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, words);
+        TestSandbox sb;
+        QString folder = sb.folder();
+        const QString billing = folder + QStringLiteral("/BILLING.db");
+        if (damage == QLatin1String("missing")) {
+            folder += QStringLiteral("/nowhere");
+        } else {
+            for (const QString &extra : {QStringLiteral("-wal"), QStringLiteral("-shm"), QString()})
+                QFile::remove(billing + extra);
+            if (damage == QLatin1String("garbage")) {
+                QFile f(billing);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray(8192, 'z'));
+            }
+        }
+        const DbError e = expectError([&] { Connection::openSandbox(folder); });
+        QCOMPARE(e.Number(), int(DbError::NotOpen));
+        QVERIFY2(e.Description().contains(words), qPrintable(e.Description()));
+    }
+
+    void failedCommitCanStillBeRolledBack()
+    {
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+        c->execute(QStringLiteral("create table REPORTS..tbParent(id integer primary key)"));
+        c->execute(QStringLiteral("create table REPORTS..tbChild(pid integer references tbParent(id) deferrable initially deferred)"));
+        c->BeginTrans();
+        c->execute(QStringLiteral("insert into REPORTS..tbChild values (?)"), {5});
+        // The database refuses the commit; the transaction is still open and the caller's
+        // rollback must undo it.
+        const DbError e = expectError([&] { c->CommitTrans(); });
+        QCOMPARE(e.Number(), int(DbError::Statement));
+        QVERIFY(c->inTransaction());
+        c->RollbackTrans();
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(c->execute(QStringLiteral("select * from REPORTS..tbChild")).RecordCount(), 0);
+        c->execute(QStringLiteral("insert into REPORTS..tbParent values (?)"), {1});
+        QCOMPARE(sb.connect()->execute(QStringLiteral("select * from REPORTS..tbParent")).RecordCount(), 1);
     }
 };
 

@@ -23,7 +23,7 @@ ObjectName ObjectName::parse(const QString &text)
 }
 
 Connection::Connection(std::unique_ptr<Backend> backend, QString connectionString)
-    : m_backend(std::move(backend)), m_connectionString(std::move(connectionString))
+    : m_backend(std::move(backend)), m_connectionString(OdbcBackend::withoutSecrets(connectionString))
 {
     if (m_backend)
         m_backend->setTimeout(m_commandTimeout);
@@ -150,7 +150,16 @@ RecordSet Connection::callProcedure(const QString &procedure, const QVariantList
 
 QString Connection::takeCounter(const QString &table, const QString &column)
 {
-    // Table and column are constants of the program, never user input.
+    return takeCounter(table, column, {});
+}
+
+QString Connection::takeCounter(const QString &table, const QString &column, const std::function<void()> &betweenReadAndWrite)
+{
+    // Table and column are constants of the program, never user input; anything but a
+    // plain name is refused before it reaches a statement.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z0-9_]*){0,2}$"));
+    if (!plainName.match(table).hasMatch() || !plainName.match(column).hasMatch())
+        throw DbError(DbError::BadValue, QStringLiteral("\"%1\" is not a counter of the database.").arg(table + QLatin1Char('.') + column));
     const RecordSet rs = execute(QStringLiteral("select %1 from %2").arg(column, table));
     if (rs.RecordCount() == 0)
         return QString();
@@ -161,8 +170,14 @@ QString Connection::takeCounter(const QString &table, const QString &column)
     if (!ok)
         throw DbError(DbError::BadValue,
                       QStringLiteral("The counter %1 in %2 does not hold a whole number (\"%3\").").arg(column, table, read));
+    // A counter kept with leading zeros keeps its width.
+    QString taken = QString::number(number + 1);
+    if (trimmed.startsWith(QLatin1Char('0')) && taken.size() < trimmed.size())
+        taken = taken.rightJustified(trimmed.size(), QLatin1Char('0'));
+    if (betweenReadAndWrite)
+        betweenReadAndWrite();
     const RecordSet upd = execute(QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(table, column),
-                                  {QString::number(number + 1), read});
+                                  {taken, read});
     if (upd.rowsAffected() != 1)
         throw DbError(DbError::CounterTaken,
                       QStringLiteral("Another desk took number %1 of %2 at the same moment. Nothing was saved; please try again.")
@@ -181,8 +196,12 @@ void Connection::CommitTrans()
 {
     if (m_transactionDepth == 0)
         return;
-    if (--m_transactionDepth == 0)
+    if (m_transactionDepth == 1) {
+        // When the commit fails the transaction is still open: the depth stays, so that
+        // the caller's RollbackTrans really undoes it.
         m_backend->commit();
+    }
+    --m_transactionDepth;
 }
 
 void Connection::RollbackTrans()
@@ -195,9 +214,9 @@ void Connection::RollbackTrans()
 
 void Connection::setDefaultDatabase(const QString &database)
 {
-    m_defaultDatabase = database;
     if (m_backend)
         m_backend->setDefaultDatabase(database);
+    m_defaultDatabase = database;
 }
 
 void Connection::setCommandTimeout(int seconds)

@@ -62,6 +62,9 @@ public:
     // empty text when the table has no row. When another desk changed the row in between,
     // nothing is written and DbError(CounterTaken) is thrown.
     QString takeCounter(const QString &table, const QString &column);
+    // The same, with a step run between the read and the conditional write (lets a test
+    // put another desk's take in between).
+    QString takeCounter(const QString &table, const QString &column, const std::function<void()> &betweenReadAndWrite);
 
     void BeginTrans();
     void CommitTrans();
@@ -72,6 +75,7 @@ public:
     void setDefaultDatabase(const QString &database);
     int CommandTimeout() const { return m_commandTimeout; }
     void setCommandTimeout(int seconds);
+    // The connection text with any password blotted out: it is never shown or logged whole.
     QString ConnectionString() const { return m_connectionString; }
     QString backendKind() const;
 

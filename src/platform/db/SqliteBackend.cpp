@@ -37,6 +37,7 @@ SqliteBackend::SqliteBackend(const QString &folder) : m_folder(folder)
     }
     sqlite3_extended_result_codes(m_db, 0);
     setTimeout(30);
+    sqlite3_progress_handler(m_db, 20000, &SqliteBackend::progress, this);
     for (const QString &db : databaseNames()) {
         const QString file = dir.filePath(db + QStringLiteral(".db"));
         sqlite3_stmt *st = nullptr;
@@ -82,13 +83,28 @@ SqliteBackend::~SqliteBackend()
 
 void SqliteBackend::setTimeout(int seconds)
 {
+    m_timeoutSeconds = seconds;
     if (m_db)
         sqlite3_busy_timeout(m_db, seconds <= 0 ? 0 : seconds * 1000);
+}
+
+// Called by SQLite every few thousand steps of a running statement: a statement that
+// runs longer than the command time-out is interrupted.
+int SqliteBackend::progress(void *self)
+{
+    const auto *backend = static_cast<const SqliteBackend *>(self);
+    return backend->m_timeoutSeconds > 0 && backend->m_clock.isValid()
+        && backend->m_clock.elapsed() > qint64(backend->m_timeoutSeconds) * 1000;
 }
 
 void SqliteBackend::fail(int rc, const QString &what) const
 {
     const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    static const QRegularExpression missing(QStringLiteral("^no such (table|function|column): (.*)$"));
+    const QRegularExpressionMatch m = missing.match(msg);
+    if (m.hasMatch())
+        throw DbError(DbError::Statement, QStringLiteral("%1 was refused by the database: the %2 %3 does not exist.")
+                                              .arg(what, m.captured(1), m.captured(2)));
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         throw DbError(DbError::Busy,
                       QStringLiteral("%1: the database is busy (another desk is writing to it). Please try again.").arg(what));
@@ -253,6 +269,8 @@ RecordSet SqliteBackend::run(const QString &sql, const QVariantList &values, Bin
 {
     if (!m_db)
         throw DbError(DbError::NotOpen, QStringLiteral("The sandbox is not open."));
+    m_clock.start();
+    struct StopClock { QElapsedTimer &clock; ~StopClock() { clock.invalidate(); } } stopClock{m_clock};
     const QByteArray text = sql.toUtf8();
     const char *tail = text.constData();
     const char *end = text.constData() + text.size();
@@ -325,11 +343,13 @@ RecordSet SqliteBackend::execute(const QString &statement, const QVariantList &v
     if (what.size() > 80)
         what = what.left(77) + QStringLiteral("...");
     what = QStringLiteral("The statement \"%1\"").arg(what);
-    const bool autocommit = sqlite3_get_autocommit(m_db);
+    const QString sql = translate(statement);
+    // One statement is atomic by itself; a text of several is made all or nothing.
+    const bool autocommit = sqlite3_get_autocommit(m_db) && holdsSeveralStatements(sql);
     if (autocommit)
         exec("SAVEPOINT stmt");
     try {
-        RecordSet rs = run(translate(statement), values, Binding::Sequential, what);
+        RecordSet rs = run(sql, values, Binding::Sequential, what);
         if (autocommit)
             exec("RELEASE stmt");
         return rs;
@@ -342,8 +362,48 @@ RecordSet SqliteBackend::execute(const QString &statement, const QVariantList &v
     }
 }
 
-RecordSet SqliteBackend::callProcedure(const ObjectName &procedure, const QVariantList &values)
+bool SqliteBackend::holdsSeveralStatements(const QString &sql)
 {
+    // A ';' outside quotes and comments with more than blanks after it.
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    bool ended = false;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[') || c == QLatin1Char('`')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            if (ended)
+                return true;
+            ++i;
+            while (i < n && sql.at(i) != close) ++i;
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n')) ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+            continue;
+        }
+        if (c == QLatin1Char(';'))
+            ended = true;
+        else if (!c.isSpace() && ended)
+            return true;
+        ++i;
+    }
+    return false;
+}
+
+void SqliteBackend::setDefaultDatabase(const QString &database) { m_defaultDatabase = database; }
+
+RecordSet SqliteBackend::callProcedure(const ObjectName &written, const QVariantList &values)
+{
+    ObjectName procedure = written;
+    if (procedure.database.isEmpty())
+        procedure.database = m_defaultDatabase;   // a bare name lives in the default database
     const QString full = procedure.database + QStringLiteral("..") + procedure.name;
     const QString sql = procedureText(procedure.database, procedure.name);
     if (sql.isEmpty())

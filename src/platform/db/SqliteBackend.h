@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
 
@@ -26,6 +27,7 @@ public:
     void commit() override;
     void rollback() override;
     void setTimeout(int seconds) override;
+    void setDefaultDatabase(const QString &database) override;
     QString kind() const override { return QStringLiteral("sandbox"); }
 
     // The hospital databases a sandbox holds, in the order they are attached.
@@ -36,6 +38,8 @@ public:
     static QString procedureText(const QString &database, const QString &name);
 
     sqlite3 *handle() const { return m_db; }
+    // True when a statement text holds more than one statement.
+    static bool holdsSeveralStatements(const QString &sql);
 
 private:
     enum class Binding { Sequential, Numbered };
@@ -43,6 +47,11 @@ private:
     void exec(const char *sql);
     [[noreturn]] void fail(int rc, const QString &what) const;
 
+    static int progress(void *self);
+
     QString m_folder;
+    QString m_defaultDatabase;
     sqlite3 *m_db = nullptr;
+    int m_timeoutSeconds = 30;
+    QElapsedTimer m_clock;   // started when a statement starts, for the command time-out
 };
