@@ -240,6 +240,9 @@ private slots:
         const QString someone = SandboxGenerator::lastName(7);
         const RecordSet found = c->callProcedure(QStringLiteral("Clinical_Area..spEarCare_GetPatient"), {QStringLiteral("I"), someone.left(6)});
         QVERIFY2(found.RecordCount() < 50, qPrintable(someone));
+        // A second run adds to the first.
+        SandboxGenerator::generate(sb.folder(), counts);
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from PATIENT_DATA..tbPatient")).value(0, 0), QStringLiteral("6026"));
         // Every posted line lists for its admission.
         const RecordSet line = c->execute(QStringLiteral("select HospNum, IdNum from Clinical_Area..tbEarCareCharges where ChargeID = 5000"));
         QVERIFY(c->callProcedure(QStringLiteral("Clinical_Area..SpEarCare_List_AllCharges"), {line.value(0, 0), line.value(0, 1), QStringLiteral("HC")}).RecordCount() >= 1);

@@ -181,9 +181,11 @@ SandboxGenerator::Result SandboxGenerator::generate(const QString &folder, const
         sqlite3_stmt *rev = db.prepare(
             "INSERT INTO build_file.tbCoOtherRevenue (SectionID, ItemID, OtherRevenue, RateA, RateB, RateC, RateD, RateE, RateF, RateG, RateH) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        // Numbered after every row already there, so a second run adds new codes.
+        const qint64 revBase = 100000 + db.scalar("SELECT count(*) FROM build_file.tbCoOtherRevenue");
         for (qint64 i = 0; i < counts.revenues; ++i) {
             const char *section = kSections[i % count(kSections)];
-            const QByteArray item = QByteArray(section) + QByteArray::number(100000 + i);
+            const QByteArray item = QByteArray(section) + QByteArray::number(revBase + i);
             const QByteArray name = QByteArray(kServiceWords[pick(count(kServiceWords))]) + ' '
                                     + kServiceKinds[pick(count(kServiceKinds))] + ' ' + QByteArray::number(i + 1);
             Db::bind(rev, 1, section);
