@@ -4,7 +4,7 @@ CREATE TABLE tbhospitalInfo (
     company   TEXT,
     Address1  TEXT,
     TIN       TEXT,
-    Bygeneric INTEGER NOT NULL DEFAULT 0
+    Bygeneric INTEGER DEFAULT 0   -- may be Null in a real installation: reads as false
 );
 
 -- Every person the hospital knows: registered patients ('R') and walk-in/cash patients ('W').

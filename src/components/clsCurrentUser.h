@@ -3,12 +3,20 @@
 #include "components/Component.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Connection;
 
 // The current-user component (TALVEN_User.clsCurrentUser): logs the user on, owns the
 // session connection and knows who the user is and which credentials reports use.
+//
+// Its connection settings live in its own file beside the program, talven_user.ini:
+//   Backend = sandbox | odbc            (sandbox when missing)
+//   SandboxFolder = <folder>            (<program folder>/sandbox when missing)
+//   Driver, Server, Port, Database, User   (ODBC only)
+// The database password is never kept in a file: it comes from the environment variable
+// TALVENKEL_DB_PASSWORD.
 class clsCurrentUser : public Component
 {
     Q_OBJECT
@@ -19,7 +27,7 @@ public:
     QString PasswordDeptCode;
     quintptr hwndParentForm = 0;
 
-    // Shows the login; returns when it is finished.
+    // Shows the login; returns when it is finished (Connected tells how).
     void ShowMain();
     bool Connected() const { return m_connected; }
     std::shared_ptr<Connection> SQLConnection() const { return m_connection; }
@@ -33,10 +41,31 @@ public:
     QString UserId() const { return m_userId; }
     QString serverpassword() const { return m_serverPassword; }
 
-    // For tests and tools: sign in without the dialog (true when the user and password match).
+    // Signs in without the dialog: true when the user exists and the password matches its
+    // stored hash. Needs the connection.
     bool logOn(const QString &userCode, const QString &password);
-    // For tests: use this connection as the session connection.
+    // Uses this connection as the session connection (skips the settings file).
     void setConnection(std::shared_ptr<Connection> connection) { m_connection = std::move(connection); }
+
+    // Opens the session connection from the settings file (creating a missing sandbox
+    // first). False after a failure that was shown to the user.
+    bool openConnection();
+
+    // Test seams replacing the dialogs. The login prompt fills the user code and password
+    // and returns false for Cancel; the sandbox prompt returns the chosen password (empty:
+    // cancelled).
+    using LoginPrompt = std::function<bool(QString &userCode, QString &password)>;
+    using SandboxPasswordPrompt = std::function<QString()>;
+    static void setLoginPrompt(LoginPrompt prompt);
+    static void setSandboxPasswordPrompt(SandboxPasswordPrompt prompt);
+
+    // The ODBC connection string of these settings; every value braced so that none can
+    // add or change an attribute. Without a user, the server's own sign-in is trusted.
+    static QString odbcConnectionString(const QString &driver, const QString &server, const QString &port,
+                                        const QString &database, const QString &user, const QString &password);
+
+    static QString settingsFileName() { return QStringLiteral("talven_user.ini"); }
+    static QString passwordVariable() { return QStringLiteral("TALVENKEL_DB_PASSWORD"); }
 
 protected:
     bool m_connected = false;

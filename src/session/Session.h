@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -70,6 +71,10 @@ struct Session
     QString gSelHospNum;
     QString gSelIdNum;
     QString gCashSearchText;
+
+    // Module flags raised by the patient picker's SetModuleFlags (nothing reads them yet).
+    std::array<bool, 10> gModuleFlags{};
+    QString gModuleCode;
 
     // Documents.
     QString gChargeSlipNo;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QTableView>
 
 class RecordSet;
@@ -11,6 +12,10 @@ class FlexGridModel;
 // a result with one row per result row and one column per result column after the fixed
 // column, headings from the result's column names. Backed by a model over the buffered
 // rows, so binding tens of thousands of rows stays fast.
+//
+// Row 0 is drawn by the native horizontal header and column 0 by the native vertical
+// header, so both stay fixed while the cells scroll; the user can never make a fixed cell
+// current. A click selects the whole row: the current row is what actions take.
 class FlexGrid : public QTableView
 {
     Q_OBJECT
@@ -44,6 +49,7 @@ public:
 
     // Shows a result: Rows = result rows + 1, Cols = result columns + 1.
     void bind(const RecordSet &rs);
+    void bind(RecordSet &&rs);
     // Empties every cell, keeping the shape ("Clear").
     void Clear();
 
@@ -55,7 +61,16 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    void afterReset();
+    void applyWidths();
+    void moveTo(int row, int col, bool notify);
+
     FlexGridModel *m_model = nullptr;
+    int m_row = 0;
+    int m_col = 0;
+    bool m_silent = false;
+    QHash<int, int> m_widths;            // column -> pixels, for columns given a width
 };

@@ -1,0 +1,127 @@
+#include "frmListCharges.h"
+
+#include "patients/WindowPlacement.h"
+#include "patients/frmSearchPatient.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Twips.h"
+#include "session/Session.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace WindowPlacement;
+
+frmListCharges::frmListCharges(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmListCharges"));
+    setWindowTitle(QStringLiteral("List of Charges"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(Twips::toPixels(11670), Twips::toPixels(6900));
+    const QString blank = QStringLiteral(" ");
+
+    fraPatientName = frame(this, QStringLiteral("fraPatientName"), QStringLiteral("Patient Name"), 120, 60, 6600, 1750);
+    QWidget *pn = fraPatientName;
+    label(pn, QStringLiteral("Last Name"), 150, 250, 2050, 240);
+    txtLastName = textBox(pn, QStringLiteral("txtLastName"), 150, 480, 2050, 315, false, QString());
+    label(pn, QStringLiteral("First Name"), 2300, 250, 2050, 240);
+    txtFirstName = textBox(pn, QStringLiteral("txtFirstName"), 2300, 480, 2050, 315, true, blank);
+    label(pn, QStringLiteral("Middle Name"), 4450, 250, 2000, 240);
+    txtMiddleName = textBox(pn, QStringLiteral("txtMiddleName"), 4450, 480, 2000, 315, true, blank);
+    label(pn, QStringLiteral("Sex"), 150, 900, 1000, 240);
+    txtSex = textBox(pn, QStringLiteral("txtSex"), 150, 1130, 1000, 315, true, blank);
+    label(pn, QStringLiteral("Birthdate"), 1250, 900, 2050, 240);
+    txtDob = textBox(pn, QStringLiteral("txtDob"), 1250, 1130, 2050, 315, true, blank);
+    label(pn, QStringLiteral("Age"), 3400, 900, 1000, 240);
+    txtAge = textBox(pn, QStringLiteral("txtAge"), 3400, 1130, 1000, 315, true, QString());
+
+    fraHospitalInfo = frame(this, QStringLiteral("fraHospitalInfo"), QStringLiteral("Hospital Info"), 6840, 60, 4710, 1750);
+    QWidget *hi = fraHospitalInfo;
+    label(hi, QStringLiteral("Hospital No."), 120, 270, 1450, 240);
+    txtPno = textBox(hi, QStringLiteral("txtPno"), 1600, 240, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Admission No."), 120, 570, 1450, 240);
+    txtId = textBox(hi, QStringLiteral("txtId"), 1600, 540, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Admission Date"), 120, 870, 1450, 240);
+    txtDateAdmitted = textBox(hi, QStringLiteral("txtDateAdmitted"), 1600, 840, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Room No."), 120, 1170, 1450, 240);
+    txtRoom = textBox(hi, QStringLiteral("txtRoom"), 1600, 1140, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Admitting Dr.:"), 120, 1470, 1450, 240);
+    // Written by nobody; it lies under the doctor's name.
+    txtDoctorID = textBox(hi, QStringLiteral("txtDoctorID"), 1600, 1440, 3000, 285, true, blank);
+    txtDoctor = textBox(hi, QStringLiteral("txtDoctor"), 1600, 1440, 3000, 285, true, blank);
+
+    fraPatientType = frame(this, QStringLiteral("fraPatientType"), QStringLiteral("Patient Type"), 120, 1860, 3000, 600);
+    Option1[0] = new QRadioButton(QStringLiteral("In Patient"), fraPatientType);
+    Option1[0]->setObjectName(QStringLiteral("Option1_0"));
+    Option1[0]->setGeometry(Twips::rect(150, 270, 1300, 255));
+    Option1[1] = new QRadioButton(QStringLiteral("Out Patient"), fraPatientType);
+    Option1[1]->setObjectName(QStringLiteral("Option1_1"));
+    Option1[1]->setGeometry(Twips::rect(1550, 270, 1350, 255));
+    Option1[0]->setChecked(true);
+    for (QRadioButton *b : Option1)
+        connect(b, &QRadioButton::clicked, this, &frmListCharges::setPatientTypeFromOptions);
+
+    cmdList = new QPushButton(QStringLiteral("&List of Charges Entered"), this);
+    cmdList->setObjectName(QStringLiteral("cmdList"));
+    cmdList->setGeometry(Twips::rect(3300, 1980, 2700, 420));
+    cmdOption[0] = new QPushButton(QStringLiteral("Re-print ChargeSlip"), this);
+    cmdOption[0]->setObjectName(QStringLiteral("cmdOption_0"));
+    cmdOption[0]->setGeometry(Twips::rect(6840, 1980, 2200, 420));
+    cmdOption[1] = new QPushButton(QStringLiteral("Cancel Charges"), this);
+    cmdOption[1]->setObjectName(QStringLiteral("cmdOption_1"));
+    cmdOption[1]->setGeometry(Twips::rect(9180, 1980, 2200, 420));
+    cmdOption[0]->setEnabled(false);
+    cmdOption[1]->setEnabled(false);
+
+    fraList = frame(this, QStringLiteral("fraList"), QStringLiteral("List of Charges Entered"), 120, 2560, 11430, 4220);
+    mshflexList = new FlexGrid(fraList);
+    mshflexList->setObjectName(QStringLiteral("mshflexList"));
+    mshflexList->setGeometry(Twips::rect(120, 270, 11190, 3830));
+
+    txtMessage = textBox(fraList, QStringLiteral("txtMessage"), 3000, 1800, 5400, 400, true,
+                         QStringLiteral("No Charges Entered........"));
+    txtMessage->setAlignment(Qt::AlignCenter);
+    txtMessage->raise();
+    txtMessage->hide();
+
+    Keys::makeUpperCase(txtLastName);
+    txtLastName->installEventFilter(this);
+    txtLastName->setFocus();
+
+    setPatientTypeFromOptions();
+}
+
+frmListCharges::~frmListCharges() = default;
+
+void frmListCharges::setPatientTypeFromOptions()
+{
+    if (Option1[0]->isChecked())
+        session().gPatientType = QStringLiteral("I");
+    else if (Option1[1]->isChecked())
+        session().gPatientType = QStringLiteral("O");
+}
+
+void frmListCharges::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        placeInFrame(this, 1800, 2000);
+    }
+}
+
+bool frmListCharges::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtLastName && event->type() == QEvent::KeyPress
+        && Keys::isEnter(static_cast<QKeyEvent *>(event)->key())) {
+        Keys::sendTab(txtLastName);
+        frmSearchPatient::open();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

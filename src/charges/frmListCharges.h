@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+
+class FlexGrid;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// "List of Charges": the charges posted for one admission. The patient is found with the
+// patient picker (Enter in txtLastName), which writes the patient header boxes below and
+// empties the list. A child window of the main frame; one instance.
+class frmListCharges : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmListCharges(QWidget *parent = nullptr);
+    ~frmListCharges() override;
+
+    // Frame "Patient Type": index 0 "In Patient", index 1 "Out Patient".
+    QGroupBox *fraPatientType = nullptr;
+    QRadioButton *Option1[2] = {nullptr, nullptr};
+    // Frame "Patient Name".
+    QGroupBox *fraPatientName = nullptr;
+    QLineEdit *txtLastName = nullptr;
+    QLineEdit *txtFirstName = nullptr;
+    QLineEdit *txtMiddleName = nullptr;
+    QLineEdit *txtSex = nullptr;
+    QLineEdit *txtDob = nullptr;
+    QLineEdit *txtAge = nullptr;
+    // Frame "Hospital Info".
+    QGroupBox *fraHospitalInfo = nullptr;
+    QLineEdit *txtPno = nullptr;
+    QLineEdit *txtId = nullptr;
+    QLineEdit *txtDateAdmitted = nullptr;
+    QLineEdit *txtRoom = nullptr;
+    QLineEdit *txtDoctor = nullptr;
+    QLineEdit *txtDoctorID = nullptr;
+    // Buttons: listing, and index 0 "Re-print ChargeSlip", index 1 "Cancel Charges".
+    QPushButton *cmdList = nullptr;
+    QPushButton *cmdOption[2] = {nullptr, nullptr};
+    // The list and the message over it.
+    QGroupBox *fraList = nullptr;
+    FlexGrid *mshflexList = nullptr;
+    QLineEdit *txtMessage = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // gPatientType follows the selected patient-type button ("I" or "O").
+    void setPatientTypeFromOptions();
+    bool m_placed = false;
+};

@@ -1,0 +1,114 @@
+#include "frmPostCharges.h"
+
+#include "patients/WindowPlacement.h"
+#include "patients/frmSearchPatient.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Twips.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace WindowPlacement;
+
+frmPostCharges::frmPostCharges(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmPostCharges"));
+    setWindowTitle(QStringLiteral("Post Charges"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(Twips::toPixels(11670), Twips::toPixels(5130));
+    const QString blank = QStringLiteral(" ");
+
+    fraPatientName = frame(this, QStringLiteral("fraPatientName"), QStringLiteral("Patient Name"), 120, 60, 6600, 1750);
+    QWidget *pn = fraPatientName;
+    label(pn, QStringLiteral("Last Name"), 150, 250, 2050, 240);
+    txtLastName = textBox(pn, QStringLiteral("txtLastName"), 150, 480, 2050, 315, false, QString());
+    label(pn, QStringLiteral("First Name"), 2300, 250, 2050, 240);
+    txtFirstName = textBox(pn, QStringLiteral("txtFirstName"), 2300, 480, 2050, 315, true, blank);
+    label(pn, QStringLiteral("Middle Name"), 4450, 250, 2000, 240);
+    txtMiddleName = textBox(pn, QStringLiteral("txtMiddleName"), 4450, 480, 2000, 315, true, blank);
+    label(pn, QStringLiteral("Birthdate"), 150, 900, 2050, 240);
+    txtDob = textBox(pn, QStringLiteral("txtDob"), 150, 1130, 2050, 315, true, blank);
+    label(pn, QStringLiteral("Sex"), 2300, 900, 1000, 240);
+    txtSex = textBox(pn, QStringLiteral("txtSex"), 2300, 1130, 1000, 315, true, blank);
+    label(pn, QStringLiteral("Age"), 3450, 900, 1000, 240);
+    txtAge = textBox(pn, QStringLiteral("txtAge"), 3450, 1130, 1000, 315, true, QString());
+
+    fraHospitalInfo = frame(this, QStringLiteral("fraHospitalInfo"), QStringLiteral("Hospital Info"), 6840, 60, 4710, 1750);
+    QWidget *hi = fraHospitalInfo;
+    label(hi, QStringLiteral("Admission No."), 120, 270, 1450, 240);
+    txtId = textBox(hi, QStringLiteral("txtId"), 1600, 240, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Hospital No."), 120, 570, 1450, 240);
+    txtPno = textBox(hi, QStringLiteral("txtPno"), 1600, 540, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Room No."), 120, 870, 1450, 240);
+    txtRoom = textBox(hi, QStringLiteral("txtRoom"), 1600, 840, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Admission Date"), 120, 1170, 1450, 240);
+    txtDateAdmitted = textBox(hi, QStringLiteral("txtDateAdmitted"), 1600, 1140, 3000, 285, true, blank);
+    label(hi, QStringLiteral("Admitting Dr.:"), 120, 1470, 1450, 240);
+    // Filled only by an operation that nothing calls; it lies under the doctor's name.
+    txtDoctorID = textBox(hi, QStringLiteral("txtDoctorID"), 1600, 1440, 3000, 285, true, blank);
+    txtDoctor = textBox(hi, QStringLiteral("txtDoctor"), 1600, 1440, 3000, 285, true, blank);
+
+    label(this, QStringLiteral("Requesting Doctor"), 120, 1950, 1750, 240);
+    txtDocID = textBox(this, QStringLiteral("txtDocID"), 1900, 1900, 1100, 315, false, QString());
+    Command2 = new QPushButton(QStringLiteral("..."), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setGeometry(Twips::rect(3030, 1900, 375, 315));
+    txtRequestingDoc = textBox(this, QStringLiteral("txtRequestingDoc"), 3450, 1900, 3650, 315, false, QString());
+
+    fraDepartmentCode = frame(this, QStringLiteral("fraDepartmentCode"), QStringLiteral("Deparment Code"), 7250, 1830, 4300, 560);
+    label(fraDepartmentCode, QStringLiteral("HC - Ear Care Charges"), 120, 260, 2200, 240);
+    label(fraDepartmentCode, QStringLiteral("MD - Medical Fee"), 2400, 260, 1800, 240);
+
+    Frame2 = frame(this, QStringLiteral("Frame2"), QString(), 120, 2400, 11430, 2000);
+
+    fraMessage = frame(this, QStringLiteral("fraMessage"), QStringLiteral("Message"), 120, 4440, 4000, 630);
+    lblMessage = label(fraMessage, QString(), 120, 260, 3760, 300);
+
+    Frame4 = frame(this, QStringLiteral("Frame4"), QString(), 4300, 4440, 2280, 630);
+    cmdPrint = new QPushButton(QStringLiteral("Save/Print"), Frame4);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint->setGeometry(Twips::rect(90, 180, 1020, 375));
+    Command1 = new QPushButton(QStringLiteral("E&xit"), Frame4);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(Twips::rect(1170, 180, 1020, 375));
+    connect(Command1, &QPushButton::clicked, this, &QWidget::close);
+    // Nothing can be saved or left through these until a patient was chosen.
+    Frame4->setEnabled(false);
+
+    label(this, QStringLiteral("TOTAL AMOUNT :"), 6700, 4620, 1800, 240);
+    txtTAmount = textBox(this, QStringLiteral("txtTAmount"), 8550, 4580, 3000, 315, true, QString());
+    txtTAmount->setAlignment(Qt::AlignRight);
+
+    connect(txtFirstName, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!text.isEmpty()) {
+            Frame2->setEnabled(true);
+            Frame4->setEnabled(true);
+        }
+    });
+
+    Keys::makeUpperCase(txtLastName);
+    txtLastName->installEventFilter(this);
+
+    WindowPlacement::setTabOrder({{1, txtLastName}, {2, txtAge}, {3, txtDob}, {9, txtMiddleName}, {12, txtPno}, {13, txtId},
+                 {14, txtDateAdmitted}, {18, txtRoom}, {20, txtDoctor}, {22, txtSex}, {23, txtFirstName},
+                 {28, txtDoctorID}, {30, Command1}, {35, Command2}, {36, txtDocID}, {37, txtRequestingDoc},
+                 {40, cmdPrint}, {42, txtTAmount}});
+    txtLastName->setFocus();
+}
+
+frmPostCharges::~frmPostCharges() = default;
+
+bool frmPostCharges::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtLastName && event->type() == QEvent::KeyPress
+        && Keys::isEnter(static_cast<QKeyEvent *>(event)->key())) {
+        Keys::sendTab(txtLastName);
+        frmSearchPatient::open();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "Post Charges": posts the unit's charges against one admitted patient. The patient is
+// found with the patient picker (Enter in txtLastName), which writes the patient header
+// boxes below. A child window of the main frame; one instance.
+class frmPostCharges : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmPostCharges(QWidget *parent = nullptr);
+    ~frmPostCharges() override;
+
+    // Frame "Patient Name".
+    QGroupBox *fraPatientName = nullptr;
+    QLineEdit *txtLastName = nullptr;
+    QLineEdit *txtFirstName = nullptr;
+    QLineEdit *txtMiddleName = nullptr;
+    QLineEdit *txtDob = nullptr;
+    QLineEdit *txtSex = nullptr;
+    QLineEdit *txtAge = nullptr;
+    // Frame "Hospital Info".
+    QGroupBox *fraHospitalInfo = nullptr;
+    QLineEdit *txtId = nullptr;
+    QLineEdit *txtPno = nullptr;
+    QLineEdit *txtRoom = nullptr;
+    QLineEdit *txtDateAdmitted = nullptr;
+    QLineEdit *txtDoctor = nullptr;
+    QLineEdit *txtDoctorID = nullptr;
+    // Requesting doctor.
+    QLineEdit *txtDocID = nullptr;
+    QPushButton *Command2 = nullptr;
+    QLineEdit *txtRequestingDoc = nullptr;
+    QLineEdit *txtTAmount = nullptr;
+    // The charge lines' frame (the grid lives here) and the buttons' frame.
+    QGroupBox *Frame2 = nullptr;
+    QGroupBox *Frame4 = nullptr;
+    QPushButton *cmdPrint = nullptr;
+    QPushButton *Command1 = nullptr;
+    QGroupBox *fraDepartmentCode = nullptr;
+    QGroupBox *fraMessage = nullptr;
+    QLabel *lblMessage = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

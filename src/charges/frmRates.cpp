@@ -1,0 +1,113 @@
+#include "frmRates.h"
+
+#include "platform/db/Connection.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Guarded.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Twips.h"
+#include "session/Session.h"
+#include "shell/clsRevenueCode.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+frmRates::frmRates(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmRates"));
+    setWindowTitle(QStringLiteral("List of Rates"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(Twips::toPixels(10020), Twips::toPixels(6495));
+
+    lblBanner = new QLabel(QStringLiteral("List of Rates"), this);
+    QFont bf = font();
+    bf.setPointSize(bf.pointSize() + 6);
+    bf.setBold(true);
+    lblBanner->setFont(bf);
+    lblBanner->setAlignment(Qt::AlignCenter);
+    lblBanner->setStyleSheet(QStringLiteral("color: white; background: #000080;"));
+    lblBanner->setGeometry(Twips::rect(0, 0, 10020, 600));
+
+    lblSelect = new QLabel(QStringLiteral("Select Revenue Center"), this);
+    lblSelect->setGeometry(Twips::rect(120, 720, 2100, 315));
+    txtRevenueID = new QLineEdit(this);
+    txtRevenueID->setObjectName(QStringLiteral("txtRevenueID"));
+    txtRevenueID->setGeometry(Twips::rect(2280, 720, 900, 315));
+    txtRevenueCenter = new QLineEdit(this);
+    txtRevenueCenter->setObjectName(QStringLiteral("txtRevenueCenter"));
+    txtRevenueCenter->setReadOnly(true);
+    txtRevenueCenter->setFocusPolicy(Qt::NoFocus);
+    txtRevenueCenter->setGeometry(Twips::rect(3240, 720, 4200, 315));
+    cmdSearch = new QPushButton(QStringLiteral("..."), this);
+    cmdSearch->setGeometry(Twips::rect(7500, 720, 420, 315));
+
+    fraList = new QGroupBox(this);
+    fraList->setGeometry(Twips::rect(120, 1140, 9780, 4680));
+    grdRates = new FlexGrid(fraList);
+    grdRates->setObjectName(QStringLiteral("grdRates"));
+    grdRates->setGeometry(Twips::rect(120, 300, 9540, 4260));
+
+    cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    cmdClose->setGeometry(Twips::rect(8640, 5940, 1260, 420));
+    for (QPushButton *b : {cmdSearch, cmdClose})
+        b->setAutoDefault(false);
+
+    // Loading: eight columns, the fixed one and the description given their widths.
+    grdRates->setCols(8);
+    grdRates->setColWidth(0, 300);
+    grdRates->setColWidth(2, 3000);
+
+    txtRevenueID->installEventFilter(this);
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { guarded([this] { searchCentre(); }); });
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void frmRates::searchCentre()
+{
+    clsRevenueCode revenue;   // a fresh validation for every lookup
+    if (!revenue.ValidateRevenue(txtRevenueID->text()))
+        return;   // the validation has told the user
+    txtRevenueID->setText(revenue.RevenueID());
+    txtRevenueCenter->setText(revenue.Revenue());
+    if (revenue.WithItems() == QLatin1String("Y")) {
+        fraList->setTitle(revenue.Revenue());
+        grdRates->bind(session().gConnection->callProcedure(QStringLiteral("Hemodialysis..spKidney_Rates"),
+                                                            {revenue.RevenueID()}));
+    } else {
+        grdRates->Clear();
+        MessageBox::show(revenue.Revenue() + QStringLiteral(" does not have items."), MessageBox::Exclamation);
+    }
+}
+
+bool frmRates::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtRevenueID && event->type() == QEvent::KeyPress
+        && Keys::isEnter(static_cast<QKeyEvent *>(event)->key())) {
+        guarded([this] { searchCentre(); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmRates::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    move(0, 0);
+}
+
+void frmRates::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        move(0, 0);   // each activation brings it to the top left corner
+}

@@ -1,0 +1,85 @@
+#include "frmLogin.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Sign In"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout();
+    txtUserCode = new QLineEdit(this);
+    txtUserCode->setObjectName(QStringLiteral("txtUserCode"));
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("User Code:"), txtUserCode);
+    form->addRow(QStringLiteral("Password:"), txtPassword);
+    layout->addLayout(form);
+
+    lblMessage = new QLabel(this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    layout->addWidget(lblMessage);
+
+    auto *buttons = new QDialogButtonBox(this);
+    cmdOK = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    cmdOK->setDefault(true);
+    cmdCancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setMinimumWidth(320);
+}
+
+frmSandboxPassword::frmSandboxPassword(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSandboxPassword"));
+    setWindowTitle(QStringLiteral("TALVEN KEL"));
+    auto *layout = new QVBoxLayout(this);
+    auto *intro = new QLabel(QStringLiteral("Create the sandbox: choose the sign-in password for its users"), this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    auto *form = new QFormLayout();
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtConfirm = new QLineEdit(this);
+    txtConfirm->setObjectName(QStringLiteral("txtConfirm"));
+    txtConfirm->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Password:"), txtPassword);
+    form->addRow(QStringLiteral("Again:"), txtConfirm);
+    layout->addLayout(form);
+    m_hint = new QLabel(this);
+    layout->addWidget(m_hint);
+    auto *buttons = new QDialogButtonBox(this);
+    cmdOK = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    cmdOK->setDefault(true);
+    cmdCancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &frmSandboxPassword::check);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setMinimumWidth(360);
+}
+
+QString frmSandboxPassword::password() const { return txtPassword->text(); }
+
+void frmSandboxPassword::check()
+{
+    if (txtPassword->text().isEmpty()) {
+        m_hint->setText(QStringLiteral("The password cannot be empty."));
+        return;
+    }
+    if (txtPassword->text() != txtConfirm->text()) {
+        m_hint->setText(QStringLiteral("The two entries differ."));
+        txtConfirm->clear();
+        return;
+    }
+    accept();
+}

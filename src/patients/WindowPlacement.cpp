@@ -1,0 +1,58 @@
+#include "WindowPlacement.h"
+
+#include "platform/ui/Twips.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QWidget>
+#include <algorithm>
+
+namespace WindowPlacement {
+void placeInFrame(QWidget *w, int leftTwips, int topTwips)
+{
+    if (!w)
+        return;
+    const QPoint at(Twips::toPixels(leftTwips), Twips::toPixels(topTwips));
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        sub->move(at);
+    else
+        w->move(at);
+}
+
+void setTabOrder(QList<std::pair<int, QWidget *>> controls)
+{
+    std::stable_sort(controls.begin(), controls.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1].second, controls[i].second);
+}
+
+QLabel *label(QWidget *parent, const QString &caption, int l, int t, int w, int h)
+{
+    auto *lab = new QLabel(caption, parent);
+    lab->setGeometry(Twips::rect(l, t, w, h));
+    return lab;
+}
+
+QLineEdit *textBox(QWidget *parent, const QString &name, int l, int t, int w, int h, bool readOnly,
+                   const QString &designText)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(Twips::rect(l, t, w, h));
+    box->setReadOnly(readOnly);
+    box->setText(designText);
+    box->setCursorPosition(0);
+    return box;
+}
+
+QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int l, int t, int w, int h)
+{
+    auto *f = new QGroupBox(caption, parent);
+    f->setObjectName(name);
+    f->setGeometry(Twips::rect(l, t, w, h));
+    return f;
+}
+} // namespace WindowPlacement

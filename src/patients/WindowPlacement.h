@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <utility>
+
+class QWidget;
+class QLabel;
+class QLineEdit;
+class QGroupBox;
+class QString;
+
+// Window helpers shared by the patient windows and the windows they fill.
+namespace WindowPlacement {
+// Places a window at (left, top) twips in the main window's frame: moves its MDI
+// sub-window when it has one, else the window itself.
+void placeInFrame(QWidget *w, int leftTwips, int topTwips);
+// Sets the tab order from the controls' tab positions (lowest first).
+void setTabOrder(QList<std::pair<int, QWidget *>> controls);
+// Controls at a position in twips (left, top, width, height) inside a parent.
+QLabel *label(QWidget *parent, const QString &caption, int l, int t, int w, int h);
+QLineEdit *textBox(QWidget *parent, const QString &name, int l, int t, int w, int h, bool readOnly,
+                   const QString &designText);
+QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int l, int t, int w, int h);
+} // namespace WindowPlacement

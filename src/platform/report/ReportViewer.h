@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPrinter;
+class QPrintPreviewWidget;
+class QSplitter;
+class QToolBar;
+class Report;
+
+// The report viewer control: the pages of a report with zoom and page navigation, a print
+// button (the system print dialog), save as PDF, and an optional group tree (a side list
+// of the report's groups; a click moves to the group's page).
+class ReportViewer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ReportViewer(QWidget *parent = nullptr);
+    ~ReportViewer() override;
+
+    // The report shown; the viewer keeps it alive while it shows it.
+    void setReportSource(std::shared_ptr<Report> report);
+    std::shared_ptr<Report> ReportSource() const { return m_report; }
+
+    // 1: the page's width fills the viewer; 2: the whole page shows; otherwise a percentage.
+    void Zoom(int level);
+    int zoomLevel() const { return m_zoom; }
+
+    void setDisplayGroupTree(bool on);
+    void setEnableGroupTree(bool on);
+    bool groupTreeShown() const;
+
+    // Lays the report out and shows it; errors (the rows cannot be read, ...) are thrown.
+    void ViewReport();
+    // Prints the report at once on the default printer, without preview or dialog.
+    void PrintReport();
+    // The print button: the system print dialog, then printing.
+    void printWithDialog();
+    void exportPdf(const QString &fileName);
+
+    int pageCount() const;
+    int currentPage() const;   // 1-based
+    void setCurrentPage(int page);
+    QListWidget *groupTree() const { return m_groupTree; }
+    QPrintPreviewWidget *preview() const { return m_preview; }
+
+    // Tests and set-up: adjusts every printer the viewer prints on (e.g. to a PDF file).
+    static std::function<void(QPrinter &)> &printerSetup();
+
+private:
+    void paintPreview(QPrinter *printer);
+    void fillGroupTree();
+    void updatePageLabel();
+    void savePdfAs();
+
+    std::shared_ptr<Report> m_report;
+    QPrinter *m_previewPrinter = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QListWidget *m_groupTree = nullptr;
+    QPrintPreviewWidget *m_preview = nullptr;
+    QComboBox *m_zoomBox = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    int m_zoom = 1;
+    bool m_showGroupTree = false;
+    bool m_viewed = false;
+    QString m_paintError;
+};

@@ -1,0 +1,49 @@
+#include "frmReport.h"
+
+#include "frmMain.h"
+#include "platform/report/ReportViewer.h"
+#include "session/Session.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QPointer>
+
+frmReport::frmReport(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmReport"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(960, 700);
+    crvReport = new ReportViewer(this);
+    crvReport->setObjectName(QStringLiteral("crvReport"));
+}
+
+frmReport::~frmReport() = default;
+
+void frmReport::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    crvReport->setGeometry(0, 0, width(), height());
+}
+
+void frmReport::closeEvent(QCloseEvent *event)
+{
+    if (frmMain *main = session().mainForm.data())
+        if (main->mnuMLedger)
+            main->mnuMLedger->setEnabled(true);
+    QWidget::closeEvent(event);
+}
+
+void frmReport::showModal()
+{
+    setWindowFlags(Qt::Window);
+    setWindowModality(Qt::ApplicationModal);
+    QPointer<frmReport> self(this);
+    QEventLoop loop;
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    show();
+    raise();
+    activateWindow();
+    if (self)
+        loop.exec();
+}

@@ -1,0 +1,72 @@
+#include "frmSetup.h"
+
+#include "modINI.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Twips.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <exception>
+
+frmSetup::frmSetup(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSetup"));
+    setWindowTitle(QStringLiteral("Setup"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    lblDeptCode = new QLabel(QStringLiteral("Department Code:"), this);
+    lblDeptCode->setGeometry(Twips::rect(240, 300, 1800, 285));
+    txtDeptCode = new QLineEdit(this);
+    txtDeptCode->setObjectName(QStringLiteral("txtDeptCode"));
+    txtDeptCode->setGeometry(Twips::rect(2100, 255, 1200, 330));
+
+    lblDeptDesc = new QLabel(QStringLiteral("Department Name:"), this);
+    lblDeptDesc->setGeometry(Twips::rect(240, 780, 1800, 285));
+    txtDeptDesc = new QLineEdit(this);
+    txtDeptDesc->setObjectName(QStringLiteral("txtDeptDesc"));
+    txtDeptDesc->setGeometry(Twips::rect(2100, 735, 3420, 330));
+
+    cmdSelectDepartment = new QPushButton(QStringLiteral("&Select Department"), this);
+    cmdSelectDepartment->setObjectName(QStringLiteral("cmdSelectDepartment"));
+    cmdSelectDepartment->setAutoDefault(false);
+    cmdSelectDepartment->setGeometry(Twips::rect(3420, 255, 2100, 330));
+
+    chkSingleInstance = new QCheckBox(QStringLiteral("Allow only one program instance to run."), this);
+    chkSingleInstance->setObjectName(QStringLiteral("chkSingleInstance"));
+    chkSingleInstance->setGeometry(Twips::rect(240, 1260, 5280, 285));
+
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdOK->setGeometry(Twips::rect(2880, 1740, 1215, 375));
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    cmdCancel->setGeometry(Twips::rect(4305, 1740, 1215, 375));
+
+    setFixedSize(Twips::toPixels(5760), Twips::toPixels(2400));
+
+    txtDeptCode->setText(ReadIniValue(QStringLiteral("DeptCode")));
+    txtDeptDesc->setText(ReadIniValue(QStringLiteral("DeptDesc")));
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmSetup::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSetup::cmdCancel_Click);
+}
+
+void frmSetup::cmdOK_Click()
+{
+    try {
+        CreateIniFile();
+        WriteIniValue(QStringLiteral("DeptCode"), txtDeptCode->text());
+        WriteIniValue(QStringLiteral("DeptDesc"), txtDeptDesc->text());
+    } catch (const std::exception &e) {
+        MessageBox::show(QStringLiteral("Cannot Save. You may not have rights. ") + QString::fromUtf8(e.what()),
+                         MessageBox::NoIcon, MessageBox::OKOnly, QString(), this);
+        return;
+    }
+    accept();
+}
+
+void frmSetup::cmdCancel_Click() { reject(); }

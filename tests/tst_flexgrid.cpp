@@ -1,0 +1,189 @@
+#include "platform/db/RecordSet.h"
+#include "platform/ui/FlexGrid.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+RecordSet makeResult(int rows, const QStringList &columns)
+{
+    RecordSet rs;
+    rs.setColumns(columns);
+    for (int r = 0; r < rows; ++r) {
+        rs.beginRow();
+        for (int c = 0; c < columns.size(); ++c) {
+            if (c == 1 && r == 1)
+                rs.appendNull();
+            else
+                rs.appendText(QStringLiteral("r%1c%2").arg(r).arg(c));
+        }
+        rs.endRow();
+    }
+    return rs;
+}
+} // namespace
+
+class tst_flexgrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void bindShapeAndHeadings_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("empty result") << 0 << QStringList{QStringLiteral("Revenue"), QStringLiteral("RevenueID")};
+        QTest::newRow("one row") << 1 << QStringList{QStringLiteral("Revenue"), QStringLiteral("RevenueID")};
+        QTest::newRow("many rows, three columns") << 500 << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    }
+    void bindShapeAndHeadings()
+    {
+        QFETCH(int, rows);
+        QFETCH(QStringList, columns);
+        FlexGrid g;
+        g.setTextMatrix(1, 1, QStringLiteral("left over"));
+        g.bind(makeResult(rows, columns));
+        QCOMPARE(g.Rows(), rows + 1);
+        QCOMPARE(g.Cols(), int(columns.size()) + 1);
+        QCOMPARE(g.TextMatrix(0, 0), QString());
+        for (int c = 0; c < columns.size(); ++c)
+            QCOMPARE(g.TextMatrix(0, c + 1), columns.at(c));
+        if (rows > 0) {
+            QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("r0c0"));
+            QCOMPARE(g.TextMatrix(rows, int(columns.size())), QStringLiteral("r%1c%2").arg(rows - 1).arg(columns.size() - 1));
+            QCOMPARE(g.Row(), 1);   // a filled grid starts on its first data cell
+            QCOMPARE(g.Col(), 1);
+        } else {
+            QCOMPARE(g.Row(), 0);
+        }
+        if (rows > 1)
+            QCOMPARE(g.TextMatrix(2, 2), QString());   // Null reads as empty
+        // The native headers show row 0 and column 0.
+        QCOMPARE(g.model()->headerData(0, Qt::Horizontal).toString(), columns.at(0));
+        QCOMPARE(g.model()->rowCount(), rows);
+    }
+
+    void textMatrixReadWrite()
+    {
+        FlexGrid g;
+        g.bind(makeResult(3, {QStringLiteral("x"), QStringLiteral("y")}));
+        g.setTextMatrix(2, 1, QStringLiteral("changed"));
+        g.setTextMatrix(0, 2, QStringLiteral("Heading"));
+        g.setTextMatrix(3, 0, QStringLiteral(">"));
+        QCOMPARE(g.TextMatrix(2, 1), QStringLiteral("changed"));
+        QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("r0c0"));
+        QCOMPARE(g.TextMatrix(0, 2), QStringLiteral("Heading"));
+        QCOMPARE(g.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Heading"));
+        QCOMPARE(g.model()->headerData(2, Qt::Vertical).toString(), QStringLiteral(">"));
+        QCOMPARE(g.model()->data(g.model()->index(1, 0)).toString(), QStringLiteral("changed"));
+        // Outside the shape nothing is stored and nothing is read.
+        g.setTextMatrix(9, 9, QStringLiteral("lost"));
+        QCOMPARE(g.TextMatrix(9, 9), QString());
+        // A rebind drops the written cells.
+        g.bind(makeResult(3, {QStringLiteral("x"), QStringLiteral("y")}));
+        QCOMPARE(g.TextMatrix(2, 1), QStringLiteral("r1c0"));
+        // Rows and Cols set by code shape a caller-filled grid.
+        g.setRows(5);
+        g.setCols(3);
+        QCOMPARE(g.Rows(), 5);
+        QCOMPARE(g.TextMatrix(4, 2), QString());
+        g.setTextMatrix(4, 2, QStringLiteral("PH"));
+        QCOMPARE(g.TextMatrix(4, 2), QStringLiteral("PH"));
+        g.setRows(2);
+        g.setRows(5);
+        QCOMPARE(g.TextMatrix(4, 2), QString());   // cut rows are gone
+    }
+
+    void colWidthInTwipsKeptOverBind()
+    {
+        FlexGrid g;
+        g.setCols(3);
+        g.setColWidth(0, 200);
+        g.setColWidth(1, 4150);
+        g.setColWidth(2, 1500);
+        QCOMPARE(g.ColWidth(1), 4155);   // whole pixels: 277 px
+        QCOMPARE(g.columnWidth(0), 277);
+        QCOMPARE(g.columnWidth(1), 100);
+        QCOMPARE(g.verticalHeader()->width(), 13);
+        g.bind(makeResult(4, {QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(g.columnWidth(0), 277);
+        QCOMPARE(g.columnWidth(1), 100);
+        QCOMPARE(g.ColWidth(0), 195);
+    }
+
+    void formatStringAndBold()
+    {
+        FlexGrid g;
+        g.setFormatString(QStringLiteral("|<Description|>Amount|^Flag"));
+        QCOMPARE(g.Cols(), 4);
+        QCOMPARE(g.TextMatrix(0, 1), QStringLiteral("Description"));
+        QCOMPARE(g.TextMatrix(0, 2), QStringLiteral("Amount"));
+        QCOMPARE(g.TextMatrix(0, 0), QString());
+        auto *m = g.model();
+        QVERIFY(m->data(m->index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
+        QVERIFY(m->data(m->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+        QVERIFY(m->data(m->index(0, 2), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHCenter);
+        QVERIFY(!m->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+        g.setHeaderBold(1, true);
+        QVERIFY(m->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    }
+
+    void clearKeepsShape()
+    {
+        FlexGrid g;
+        g.bind(makeResult(3, {QStringLiteral("a"), QStringLiteral("b")}));
+        g.setTextMatrix(1, 1, QStringLiteral("x"));
+        g.Clear();
+        QCOMPARE(g.Rows(), 4);
+        QCOMPARE(g.Cols(), 3);
+        QCOMPARE(g.TextMatrix(0, 1), QString());
+        QCOMPARE(g.TextMatrix(1, 1), QString());
+        QCOMPARE(g.TextMatrix(3, 2), QString());
+    }
+
+    // Moving by the user notifies and selects the whole row; a fixed cell never becomes
+    // current by navigation; moves by code notify too, a rebind does not.
+    void currentCellAndEvents()
+    {
+        FlexGrid g;
+        g.resize(400, 300);
+        g.bind(makeResult(5, {QStringLiteral("a"), QStringLiteral("b")}));
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QSignalSpy moves(&g, &FlexGrid::RowColChange);
+        QSignalSpy keys(&g, &FlexGrid::keyPressed);
+        QSignalSpy dbl(&g, &FlexGrid::DblClick);
+        g.setFocus();
+        QTest::keyClick(&g, Qt::Key_Up);
+        QCOMPARE(g.Row(), 1);
+        QCOMPARE(moves.count(), 0);
+        QTest::keyClick(&g, Qt::Key_Down);
+        QCOMPARE(g.Row(), 2);
+        QCOMPARE(moves.count(), 1);
+        QTest::keyClick(&g, Qt::Key_Left);
+        QCOMPARE(g.Col(), 1);
+        QCOMPARE(g.selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(g.selectionModel()->selectedRows().first().row(), 1);
+        g.setRow(4);
+        QCOMPARE(moves.count(), 2);
+        QCOMPARE(g.currentIndex().row(), 3);
+        QTest::keyClicks(&g, QStringLiteral("r"));   // no jump to a row by its first letter
+        QCOMPARE(g.Row(), 4);
+        QCOMPARE(keys.count(), 4);
+        QCOMPARE(keys.last().at(1).toString(), QStringLiteral("r"));
+        const QRect cell = g.visualRect(g.model()->index(2, 1));
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(g.Row(), 3);
+        QCOMPARE(g.Col(), 2);
+        QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(dbl.count(), 1);
+        const int before = int(moves.count());
+        g.bind(makeResult(2, {QStringLiteral("a")}));
+        QCOMPARE(moves.count(), before);
+        QCOMPARE(g.Row(), 1);
+        QCOMPARE(g.TopRow(), 1);
+    }
+};
+
+QTEST_MAIN(tst_flexgrid)
+#include "tst_flexgrid.moc"

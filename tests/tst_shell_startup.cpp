@@ -1,0 +1,230 @@
+#include "ShellFixture.h"
+
+#include "components/OtherComponents.h"
+#include "components/clsDrug.h"
+#include "platform/db/Connection.h"
+#include "shell/frmSetup.h"
+#include "shell/modINI.h"
+#include "shell/modMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ShellFixture;
+
+namespace {
+frmSetup *openSetup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *s = qobject_cast<frmSetup *>(w); s && s->isVisible())
+            return s;
+    return nullptr;
+}
+} // namespace
+
+class tst_shell_startup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        closeMain();
+        ComponentRegistry::clearFailures();
+        session().reset();
+    }
+
+    void iniPath()
+    {
+        QCOMPARE(iniPathFor(QStringLiteral("/opt/talven")), QStringLiteral("/opt/talven/talvenkel.ini"));
+    }
+
+    void readingRules_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("as written") << QByteArray("DeptCode = HC\r\nDeptDesc = HEMO\r\n") << "DeptDesc" << "HEMO";
+        QTest::newRow("key case") << QByteArray("deptcode = HC\r\n") << "DEPTCODE" << "HC";
+        QTest::newRow("blanks around") << QByteArray("  DeptCode   =   H C   \r\n") << "DeptCode" << "H C";
+        QTest::newRow("first wins") << QByteArray("DeptCode = A\r\nDeptCode = B\r\n") << "DeptCode" << "A";
+        QTest::newRow("value holds =") << QByteArray("DeptDesc = a=b = c\r\n") << "DeptDesc" << "a=b = c";
+        QTest::newRow("line without =") << QByteArray("DeptCode HC\r\nDeptCode=X\r\n") << "DeptCode" << "X";
+        QTest::newRow("missing key") << QByteArray("DeptCode = HC\r\n") << "DeptDesc" << "";
+        QTest::newRow("empty file") << QByteArray() << "DeptCode" << "";
+        QTest::newRow("bare LF, no end") << QByteArray("A = 1\nDeptCode = Z") << "DeptCode" << "Z";
+        QTest::newRow("single-byte text") << QByteArray("DeptDesc = PE\xD1" "A\r\n") << "DeptDesc"
+                                          << QString::fromUtf8("PE\xC3\x91" "A");
+        QTest::newRow("empty value") << QByteArray("DeptCode =\r\nDeptCode = late\r\n") << "DeptCode" << "";
+    }
+    void readingRules()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        session().gIniPath = dir.filePath(QStringLiteral("talvenkel.ini"));
+        writeFile(session().gIniPath, content);
+        QCOMPARE(ReadIniValue(key), expected);
+    }
+
+    void writesLatin1WithCrLf()
+    {
+        QTemporaryDir dir;
+        session().gIniPath = dir.filePath(QStringLiteral("talvenkel.ini"));
+        writeFile(session().gIniPath, "Old = line\r\n");
+        CreateIniFile();
+        WriteIniValue(QStringLiteral("DeptDesc"), QString::fromUtf8("PE\xC3\x91" "A"));
+        QCOMPARE(readFile(session().gIniPath), QByteArray("DeptDesc = PE\xD1" "A\r\n"));
+    }
+
+    // First start in an empty folder: the file is created, the department asked for in
+    // the modal setup window, and the program ends without a login or a component.
+    void firstStart_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("saved") << true << QByteArray("DeptCode = X\r\nDeptDesc = Y\r\n");
+        QTest::newRow("cancelled") << false << QByteArray();
+    }
+    void firstStart()
+    {
+        QFETCH(bool, save);
+        QFETCH(QByteArray, file);
+        QTemporaryDir dir;
+        session().setAppPath(dir.path());
+        Logins logins;
+        MessageBoxHook hook;
+        bool setupSeen = false;
+        QTimer::singleShot(0, [&] {
+            frmSetup *s = openSetup();
+            QVERIFY(s);
+            setupSeen = true;
+            QVERIFY(s->isModal());
+            QVERIFY(s->txtDeptCode->text().isEmpty() && s->txtDeptDesc->text().isEmpty());
+            QCOMPARE(hook.texts(), QStringList{QStringLiteral("Department not set.")});
+            QVERIFY(QFile::exists(dir.filePath(QStringLiteral("talvenkel.ini"))));
+            QTest::keyClicks(s->txtDeptCode, QStringLiteral("X"));
+            QTest::keyClicks(s->txtDeptDesc, QStringLiteral("Y"));
+            if (save)
+                QTest::keyClick(s->txtDeptDesc, Qt::Key_Return);   // the default button
+            else
+                QTest::keyClick(s->txtDeptDesc, Qt::Key_Escape);
+        });
+        QCOMPARE(Main(false), 0);
+        QVERIFY(setupSeen);
+        QCOMPARE(hook.texts(), (QStringList{QStringLiteral("Department not set."), QStringLiteral("Restart Program.")}));
+        QCOMPARE(hook.shown().at(1).icon, MessageBox::NoIcon);
+        QCOMPARE(hook.shown().at(1).title, QStringLiteral("TALVEN KEL"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("talvenkel.ini"))), file);
+        QCOMPARE(logins.asked, 0);
+        QVERIFY(!session().gCurrentUser);
+        QVERIFY(session().mainForm.isNull());
+    }
+
+    void emptyDeptCodeAsksAgain()
+    {
+        TestSandbox sb;
+        prepare(sb, "DeptCode =\r\nDeptDesc = HEMODIALYSIS\r\n");
+        MessageBoxHook hook;
+        QTimer::singleShot(0, [] { if (frmSetup *s = openSetup()) s->reject(); });
+        QCOMPARE(Main(false), 0);
+        QCOMPARE(hook.texts().value(0), QStringLiteral("Department not set."));
+        QVERIFY(!session().gCurrentUser);
+    }
+
+    void setupSaveFails()
+    {
+        QTemporaryDir dir;
+        // A folder in the file's place: nothing can be written there.
+        QDir(dir.path()).mkdir(QStringLiteral("talvenkel.ini"));
+        session().gIniPath = dir.filePath(QStringLiteral("talvenkel.ini"));
+        MessageBoxHook hook;
+        frmSetup setup;
+        setup.show();
+        setup.txtDeptCode->setText(QStringLiteral("HC"));
+        setup.cmdOK->click();
+        QCOMPARE(hook.count(), 1);
+        QVERIFY(hook.last().startsWith(QStringLiteral("Cannot Save. You may not have rights. ")));
+        QVERIFY(hook.last().size() > QStringLiteral("Cannot Save. You may not have rights. ").size());
+        QVERIFY(setup.isVisible());
+    }
+
+    void unwritableProgramFolder()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("plainfile")), "x");
+        session().setAppPath(dir.filePath(QStringLiteral("plainfile/program")));
+        Logins logins;
+        MessageBoxHook hook;
+        QCOMPARE(Main(false), 1);
+        QCOMPARE(hook.count(), 1);
+        QVERIFY(hook.last().contains(QStringLiteral("cannot be created")));
+        QCOMPARE(logins.asked, 0);
+        QVERIFY(!session().gCurrentUser);
+    }
+
+    // A component that cannot be created stops the start-up with its description.
+    void componentFails_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<bool>("codeSearchMade");
+        for (const char *id : {"TALVEN_User.clsCurrentUser", "Orrin.clsDrug", "Pelsor.Labresultviewer",
+                               "Quintal.clsPatientSearch", "Ravick.clsListDrugs", "Sondrel.clsCodeSearch"})
+            QTest::newRow(id) << QString::fromLatin1(id) << false;
+        QTest::newRow("Tessaly.clsSOA") << "Tessaly.clsSOA" << true;
+        QTest::newRow("Ulvane.ICDCodeSearch") << "Ulvane.ICDCodeSearch" << true;
+    }
+    void componentFails()
+    {
+        QFETCH(QString, progId);
+        QFETCH(bool, codeSearchMade);
+        TestSandbox sb;
+        prepare(sb);
+        ComponentRegistry::setFailure(progId, QStringLiteral("Class not registered"));
+        Logins logins;
+        MessageBoxHook hook;
+        QCOMPARE(Main(false), 1);
+        QCOMPARE(hook.texts(), QStringList{QStringLiteral("Error Initalizing DLLs...Class not registered")});
+        QCOMPARE(hook.shown().at(0).icon, MessageBox::NoIcon);
+        QCOMPARE(bool(session().gCodeSearch), codeSearchMade);
+        QCOMPARE(logins.asked, 0);
+        QVERIFY(session().mainForm.isNull());
+    }
+
+    void componentsInOrder()
+    {
+        TestSandbox sb;
+        prepare(sb);
+        QStringList made;
+        const QStringList ids = {"TALVEN_User.clsCurrentUser", "Orrin.clsDrug", "Pelsor.Labresultviewer",
+                                 "Quintal.clsPatientSearch", "Ravick.clsListDrugs", "Sondrel.clsCodeSearch",
+                                 "Tessaly.clsSOA", "Ulvane.ICDCodeSearch"};
+        QVERIFY(InitComponents());
+        QVERIFY(session().gCurrentUser && session().gDrug && session().gLabResultViewer && session().gPatientSearch
+                && session().gListDrugs && session().gCodeSearch && session().gStatementOfAccount
+                && session().gICDSearch);
+        // Before the login the diagnosis search holds the connection as it then is: none.
+        QVERIFY(!session().gICDSearch->ActiveConnection);
+        // The order: the first failure stops every later creation.
+        for (int i = 0; i < ids.size(); ++i) {
+            session().reset();
+            ComponentRegistry::clearFailures();
+            ComponentRegistry::setFailure(ids.at(i), QStringLiteral("x"));
+            MessageBoxHook hook;
+            QVERIFY(!InitComponents());
+            const bool created[] = {bool(session().gCurrentUser), bool(session().gDrug),
+                                    bool(session().gLabResultViewer), bool(session().gPatientSearch),
+                                    bool(session().gListDrugs), bool(session().gCodeSearch),
+                                    bool(session().gStatementOfAccount), bool(session().gICDSearch)};
+            for (int j = 0; j < ids.size(); ++j)
+                QCOMPARE(created[j], j < i);
+        }
+    }
+};
+
+QTEST_MAIN(tst_shell_startup)
+#include "tst_shell_startup.moc"
