@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqliteBackend.h"
 #include "sandbox/SandboxCreator.h"
+#include "sandbox/SandboxGenerator.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -212,6 +213,84 @@ private slots:
         const QStringList expected{"HC001", "HEMODIALYSIS SESSION", "2", "2500.00", "5000.00", "HC", "O"};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(rs.value(0, i), expected.at(i));
+    }
+
+    void generatorFillsALargeUnit()
+    {
+        TestSandbox sb;
+        SandboxGenerator::Counts counts;
+        counts.patients = 3000;
+        counts.charges = 12000;
+        counts.revenues = 400;
+        const SandboxGenerator::Result r = SandboxGenerator::generate(sb.folder(), counts);
+        QCOMPARE(r.patients, 3000);
+        QCOMPARE(r.charges, 12000);
+        QCOMPARE(r.revenues, 400);
+        QCOMPARE(r.admissions + r.visits + c_walkIns(sb), qint64(3000));
+
+        auto c = sb.connect();
+        // The seed is still there, and new numbers follow it.
+        QCOMPARE(c->callProcedure(QStringLiteral("Clinical_Area..spEarCare_GetPatient"), {QStringLiteral("I"), QStringLiteral("261001")}).RecordCount(), 1);
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from Clinical_Area..tbEarCareCharges")).value(0, 0), QStringLiteral("12005"));
+        QVERIFY(c->execute(QStringLiteral("select ChargeSlip from Clinical_Area..tbEarCareChargeSlip")).value(0, 0).toInt() > 1024 + 12000 / 6);
+        // Admission numbers stay numeric, visit numbers never are.
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from PATIENT_DATA..tbAdmission where IdNum glob '*[^0-9]*'")).value(0, 0), QStringLiteral("0"));
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from PATIENT_DATA..tboutpatient where idnum not glob '*[0-9]B'")).value(0, 0), QStringLiteral("0"));
+        // A last-name prefix finds a small set.
+        const QString someone = SandboxGenerator::lastName(7);
+        const RecordSet found = c->callProcedure(QStringLiteral("Clinical_Area..spEarCare_GetPatient"), {QStringLiteral("I"), someone.left(6)});
+        QVERIFY2(found.RecordCount() < 50, qPrintable(someone));
+        // A second run adds to the first.
+        SandboxGenerator::generate(sb.folder(), counts);
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from PATIENT_DATA..tbPatient")).value(0, 0), QStringLiteral("6026"));
+        // Every posted line lists for its admission.
+        const RecordSet line = c->execute(QStringLiteral("select HospNum, IdNum from Clinical_Area..tbEarCareCharges where ChargeID = 5000"));
+        QVERIFY(c->callProcedure(QStringLiteral("Clinical_Area..SpEarCare_List_AllCharges"), {line.value(0, 0), line.value(0, 1), QStringLiteral("HC")}).RecordCount() >= 1);
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("no command") << QStringList{} << 2;
+        QTest::newRow("unknown command") << QStringList{"remove", "DIR"} << 2;
+        QTest::newRow("bad count") << QStringList{"generate", "DIR", "--patients", "many"} << 2;
+        QTest::newRow("negative count") << QStringList{"generate", "DIR", "--charges", "-5"} << 2;
+        QTest::newRow("option of another command") << QStringList{"create", "DIR", "--patients", "5"} << 2;
+        QTest::newRow("existing sandbox kept") << QStringList{"create", "DIR"} << 1;
+        QTest::newRow("unwritable folder") << QStringList{"create", "/proc/no-sandbox-here"} << 1;
+        QTest::newRow("generate into the existing one") << QStringList{"generate", "DIR", "--patients", "10", "--charges", "20", "--revenues", "0"} << 0;
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        TestSandbox sb;
+        for (QString &a : args)
+            if (a == QLatin1String("DIR"))
+                a = sb.folder();
+        qputenv("TALVENKEL_SANDBOX_PASSWORD", TestSandbox::password().toUtf8());
+        QCOMPARE(SandboxCreator::commandLine(QStringList{"talvenkel-sandbox"} + args), exitCode);
+        QVERIFY(SandboxCreator::exists(sb.folder()));
+    }
+
+    void createWithForceReplacesTheSandbox()
+    {
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->execute(QStringLiteral("delete from PATIENT_DATA..tbPatient where PatientKind = 'W'"));
+        c.reset();
+        qputenv("TALVENKEL_SANDBOX_PASSWORD", QByteArrayLiteral("another-pass-9"));
+        QCOMPARE(SandboxCreator::commandLine({"talvenkel-sandbox", "create", sb.folder(), "--force"}), 0);
+        QCOMPARE(sb.connect()->execute(QStringLiteral("select count(*) from PATIENT_DATA..tbPatient where PatientKind = 'W'")).value(0, 0),
+                 QStringLiteral("4"));
+    }
+
+private:
+    static qint64 c_walkIns(const TestSandbox &sb)
+    {
+        return sb.connect()->execute(QStringLiteral("select count(*) from PATIENT_DATA..tbPatient where PatientKind = 'W' and HospNum > 'W000104'"))
+            .value(0, 0).toLongLong();
     }
 };
 

@@ -1,15 +1,20 @@
 #include "SandboxCreator.h"
 
+#include "SandboxGenerator.h"
+
 #include "platform/db/DbError.h"
 #include "platform/db/SqliteBackend.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <sodium.h>
 #include <sqlite3.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 QString resourceText(const QString &path)
@@ -134,35 +139,131 @@ void SandboxCreator::create(const QString &folder, const QString &seedPassword)
     QDir(staging).removeRecursively();
 }
 
+namespace {
+// Reads the password for the seeded users: from TALVENKEL_SANDBOX_PASSWORD, else asked for
+// on the terminal without echo (or read from a pipe).
+QString askPassword(QTextStream &err)
+{
+    QString password = SandboxCreator::passwordSetting();
+    if (!password.isEmpty())
+        return password;
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved {};
+    if (terminal) {
+        err << "Password for the sandbox's users: " << Qt::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= tcflag_t(~ECHO);
+        quiet.c_lflag |= ECHONL;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    QTextStream in(stdin);
+    password = in.readLine();
+    if (terminal)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    return password;
+}
+
+bool parseCount(const QString &text, qint64 *value)
+{
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok || v < 0)
+        return false;
+    *value = v;
+    return true;
+}
+
+// A folder that exists (or can be made) and takes files.
+bool writableFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    return QFileInfo(folder).isWritable();
+}
+} // namespace
+
 int SandboxCreator::commandLine(const QStringList &arguments)
 {
     QTextStream err(stderr);
     QTextStream out(stdout);
     const QString usage = QStringLiteral(
-        "usage: talvenkel-sandbox create DIR\n"
-        "       (the seeded users' password comes from TALVENKEL_SANDBOX_PASSWORD, or is asked for)\n");
+        "usage: talvenkel-sandbox create DIR [--force]\n"
+        "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N]\n"
+        "\n"
+        "create    builds a new sandbox of the hospital databases in DIR with the seed data;\n"
+        "          an existing sandbox is kept unless --force is given.\n"
+        "generate  fills the sandbox in DIR (created first when there is none) with a large\n"
+        "          unit: N patients (default 200000), N charge lines (1000000) and N other\n"
+        "          revenues (20000).\n"
+        "The seeded users' password comes from TALVENKEL_SANDBOX_PASSWORD, or is asked for.\n");
     if (arguments.size() < 3) {
         err << usage;
         return 2;
     }
     const QString command = arguments.at(1);
     const QString folder = arguments.at(2);
+    bool force = false;
+    SandboxGenerator::Counts counts;
+    for (int i = 3; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        qint64 *target = nullptr;
+        if (command == QLatin1String("create") && a == QLatin1String("--force")) {
+            force = true;
+            continue;
+        }
+        if (command == QLatin1String("generate")) {
+            if (a == QLatin1String("--patients"))
+                target = &counts.patients;
+            else if (a == QLatin1String("--charges"))
+                target = &counts.charges;
+            else if (a == QLatin1String("--revenues"))
+                target = &counts.revenues;
+        }
+        if (!target) {
+            err << "talvenkel-sandbox: unknown option \"" << a << "\"\n" << usage;
+            return 2;
+        }
+        if (i + 1 >= arguments.size() || !parseCount(arguments.at(i + 1), target)) {
+            err << "talvenkel-sandbox: " << a << " needs a whole number of at least 0\n" << usage;
+            return 2;
+        }
+        ++i;
+    }
+    if (command != QLatin1String("create") && command != QLatin1String("generate")) {
+        err << "talvenkel-sandbox: unknown command \"" << command << "\"\n" << usage;
+        return 2;
+    }
     try {
-        if (command == QLatin1String("create")) {
-            QString password = passwordSetting();
+        const bool present = exists(folder);
+        if (command == QLatin1String("create") && present && !force) {
+            err << "talvenkel-sandbox: \"" << folder << "\" already holds a sandbox; give --force to replace it.\n";
+            return 1;
+        }
+        if (!present || command == QLatin1String("create")) {
+            if (!writableFolder(folder)) {
+                err << "talvenkel-sandbox: the folder \"" << folder << "\" cannot be written.\n";
+                return 1;
+            }
+            const QString password = askPassword(err);
             if (password.isEmpty()) {
-                out << "Password for the sandbox's users: " << Qt::flush;
-                QTextStream in(stdin);
-                password = in.readLine();
+                err << "talvenkel-sandbox: a password for the sandbox's users is needed.\n";
+                return 1;
             }
             create(folder, password);
-            out << "Sandbox created in " << folder << "\n";
-            return 0;
+            out << "Sandbox created in " << folder << "\n" << Qt::flush;
         }
+        if (command == QLatin1String("generate")) {
+            QElapsedTimer timer;
+            timer.start();
+            const SandboxGenerator::Result r = SandboxGenerator::generate(folder, counts);
+            out << "Added " << r.patients << " patients (" << r.admissions << " admissions, " << r.visits
+                << " out-patient visits), " << r.charges << " charge lines and " << r.revenues << " other revenues in "
+                << QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) << " s\n";
+        }
+        return 0;
     } catch (const DbError &e) {
-        err << e.Description() << "\n";
+        err << "talvenkel-sandbox: " << e.Description() << "\n";
         return 1;
     }
-    err << usage;
-    return 2;
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Fills a sandbox with a large, believable unit (many patients, admissions, charge lines and
+// other revenues) to try the program and its searches at the size of a real hospital.
+// Everything goes in one transaction through prepared statements; the result is the same
+// for the same counts.
+class SandboxGenerator
+{
+public:
+    struct Counts
+    {
+        qint64 patients = 200000;
+        qint64 charges = 1000000;
+        qint64 revenues = 20000;
+    };
+    struct Result
+    {
+        qint64 patients = 0, admissions = 0, visits = 0, charges = 0, revenues = 0;
+    };
+
+    // The folder must hold a complete sandbox. Throws DbError when a file cannot be opened
+    // or written; nothing is kept then.
+    static Result generate(const QString &folder, const Counts &counts);
+
+    // The last names the generator gives out (for tests and the benchmark).
+    static QString lastName(quint32 index);
+};
