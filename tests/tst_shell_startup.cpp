@@ -8,7 +8,9 @@
 #include "shell/modMain.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -134,6 +136,38 @@ private slots:
         QCOMPARE(Main(false), 0);
         QCOMPARE(hook.texts().value(0), QStringLiteral("Department not set."));
         QVERIFY(!session().gCurrentUser);
+    }
+
+    // The setup window's controls, and a save through it: the file then holds exactly
+    // the two lines as typed; other lines and the check box's state are not kept.
+    void setupWindowSaves()
+    {
+        QTemporaryDir dir;
+        session().gIniPath = dir.filePath(QStringLiteral("talvenkel.ini"));
+        writeFile(session().gIniPath, "DeptDesc = OLD\r\nOther = kept?\r\nDeptCode = LB\r\n");
+        MessageBoxHook hook;
+        frmSetup setup;
+        QCOMPARE(setup.windowTitle(), QStringLiteral("Setup"));
+        QCOMPARE(setup.lblDeptCode->text(), QStringLiteral("Department Code:"));
+        QCOMPARE(setup.lblDeptDesc->text(), QStringLiteral("Department Name:"));
+        QCOMPARE(setup.cmdOK->text(), QStringLiteral("&OK"));
+        QCOMPARE(setup.cmdCancel->text(), QStringLiteral("&Cancel"));
+        QCOMPARE(setup.cmdSelectDepartment->text(), QStringLiteral("&Select Department"));
+        auto *check = setup.findChild<QCheckBox *>(QStringLiteral("chkOneInstance"));
+        QVERIFY(check && check == setup.chkOneInstance);
+        QCOMPARE(check->text(), QStringLiteral("Allow only one program instance to run."));
+        QCOMPARE(setup.txtDeptCode->text(), QStringLiteral("LB"));
+        QCOMPARE(setup.txtDeptDesc->text(), QStringLiteral("OLD"));
+        setup.show();
+        setup.cmdSelectDepartment->click();
+        QVERIFY(setup.isVisible());
+        check->click();
+        setup.txtDeptCode->setText(QStringLiteral(" HC"));
+        setup.txtDeptDesc->setText(QStringLiteral("HEMO = DIALYSIS "));
+        setup.cmdOK->click();
+        QVERIFY(!setup.isVisible());
+        QCOMPARE(hook.count(), 0);
+        QCOMPARE(readFile(session().gIniPath), QByteArray("DeptCode =  HC\r\nDeptDesc = HEMO = DIALYSIS \r\n"));
     }
 
     void setupSaveFails()

@@ -33,9 +33,9 @@ frmSetup::frmSetup(QWidget *parent) : QDialog(parent)
     cmdSelectDepartment->setAutoDefault(false);
     cmdSelectDepartment->setGeometry(Twips::rect(3420, 255, 2100, 330));
 
-    chkSingleInstance = new QCheckBox(QStringLiteral("Allow only one program instance to run."), this);
-    chkSingleInstance->setObjectName(QStringLiteral("chkSingleInstance"));
-    chkSingleInstance->setGeometry(Twips::rect(240, 1260, 5280, 285));
+    chkOneInstance = new QCheckBox(QStringLiteral("Allow only one program instance to run."), this);
+    chkOneInstance->setObjectName(QStringLiteral("chkOneInstance"));
+    chkOneInstance->setGeometry(Twips::rect(240, 1260, 5280, 285));
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));

@@ -22,7 +22,7 @@ public:
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
     QPushButton *cmdSelectDepartment = nullptr;
-    QCheckBox *chkSingleInstance = nullptr;
+    QCheckBox *chkOneInstance = nullptr;
 
     void cmdOK_Click();
     void cmdCancel_Click();
