@@ -152,6 +152,20 @@ private slots:
         codes().OtherSectionID = QStringLiteral("HC");
         QVERIFY(codes().SearchListing(QStringLiteral("DIAL"), 21));
         QCOMPARE(shown, 2);
+        // The whole list of a section holds none of another section's rows.
+        QStringList names;
+        clsCodeSearch::setChooser([&](frmCodeList &list) {
+            for (int i = 0; i < list.lstResults->topLevelItemCount(); ++i)
+                if (!list.lstResults->topLevelItem(i)->isHidden())
+                    names << list.lstResults->topLevelItem(i)->text(0);
+            return false;
+        });
+        QVERIFY(!codes().SearchListing(QString(), 21));
+        QCOMPARE(names, (QStringList{QStringLiteral("DIALYSIS SESSION"), QStringLiteral("DIALYZER")}));
+        names.clear();
+        codes().OtherSectionID = QStringLiteral("LB");
+        QVERIFY(!codes().SearchListing(QString(), 21));
+        QCOMPARE(names, QStringList{QStringLiteral("OTHER SECTION ITEM")});
     }
 
     void cancelKeepsRecord()
