@@ -268,6 +268,34 @@ private slots:
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("sandbox/PASSWORD.db"))));
     }
 
+    // A relative sandbox folder lies below the program folder, whatever folder the
+    // program was started from: the unit's existing sandbox is opened, no new one made.
+    void relativeSandboxFolder()
+    {
+        TestSandbox sb;
+        prepare(sb);
+        QVERIFY(QDir(sb.appFolder()).mkpath(QStringLiteral("data")));
+        QVERIFY(QDir().rename(sb.folder(), sb.appFolder() + QStringLiteral("/data/unit")));
+        writeFile(sb.appFolder() + QStringLiteral("/talven_user.ini"), "SandboxFolder = data/unit\r\n");
+        QTemporaryDir elsewhere;
+        const QString startedIn = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        int prompted = 0;
+        clsCurrentUser::setSandboxPasswordPrompt([&] { ++prompted; return QString(); });
+        Logins logins;
+        logins.good();
+        MessageBoxHook hook;
+        const int code = Main(false);
+        clsCurrentUser::setSandboxPasswordPrompt({});
+        QDir::setCurrent(startedIn);
+        QCOMPARE(code, 0);
+        QCOMPARE(prompted, 0);
+        QCOMPARE(hook.count(), 0);
+        QVERIFY(session().gCurrentUser->Connected());
+        QVERIFY(!session().mainForm.isNull());
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+    }
+
     // The ODBC settings: server credentials from the settings file and the environment,
     // never shown; a connection that fails ends the program cleanly.
     void odbcSettings()

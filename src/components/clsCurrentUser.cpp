@@ -97,6 +97,8 @@ bool clsCurrentUser::openConnection()
             QString folder = setting("SandboxFolder");
             if (folder.isEmpty())
                 folder = SandboxCreator::defaultFolder(session().appPath());
+            else   // a relative folder is beside the program, wherever it was started from
+                folder = QDir(session().appPath()).absoluteFilePath(folder);
             if (!SandboxCreator::exists(folder)) {
                 QString seed = SandboxCreator::passwordSetting();
                 if (seed.isEmpty()) {

@@ -13,7 +13,8 @@ class Connection;
 //
 // Its connection settings live in its own file beside the program, talven_user.ini:
 //   Backend = sandbox | odbc            (sandbox when missing)
-//   SandboxFolder = <folder>            (<program folder>/sandbox when missing)
+//   SandboxFolder = <folder>            (<program folder>/sandbox when missing; a relative
+//                                        folder is taken below the program folder)
 //   Driver, Server, Port, Database, User   (ODBC only)
 // The database password is never kept in a file: it comes from the environment variable
 // TALVENKEL_DB_PASSWORD.
