@@ -46,6 +46,21 @@ QString box(QWidget *w, const char *name)
     return b ? b->text() : QStringLiteral("<no box %1>").arg(QLatin1String(name));
 }
 
+// Every box the hand-over wrote shows its text from the start: a long name keeps its
+// beginning in view.
+void verifyShownFromStart(QWidget *w, const QStringList &names)
+{
+    for (const QString &name : names) {
+        auto *b = w->findChild<QLineEdit *>(name);
+        QVERIFY2(b, qPrintable(name));
+        QVERIFY2(b->cursorPosition() == 0, qPrintable(name));
+    }
+}
+const QStringList kHeaderBoxes = {QStringLiteral("txtLastName"), QStringLiteral("txtFirstName"), QStringLiteral("txtMiddleName"),
+                                  QStringLiteral("txtSex"), QStringLiteral("txtDob"), QStringLiteral("txtAge"),
+                                  QStringLiteral("txtPno"), QStringLiteral("txtId"), QStringLiteral("txtRoom"),
+                                  QStringLiteral("txtDateAdmitted"), QStringLiteral("txtDoctor")};
+
 // A double-click as the user makes it: the first click presses the row.
 void doubleClick(QTreeWidget *list, QTreeWidgetItem *item)
 {
@@ -412,6 +427,7 @@ private slots:
         QCOMPARE(session().gRoomClassID, QStringLiteral("C"));
         QCOMPARE(session().gAdmissionDate, QStringLiteral("kept"));
         QCOMPARE(session().gRoomID, QStringLiteral("kept"));
+        verifyShownFromStart(w, kHeaderBoxes);
     }
 
     void outPatientIntoChargeWindows_data()
@@ -451,6 +467,7 @@ private slots:
         QCOMPARE(session().gAdmissionDate, QStringLiteral("2026-12-15"));
         QCOMPARE(session().gAccountNumber, QStringLiteral("ACC-OT9001"));
         QCOMPARE(session().gStationDesc, QStringLiteral("OPD"));
+        verifyShownFromStart(w, kHeaderBoxes);
     }
 
     void ledgerHandOver_data()
@@ -498,6 +515,8 @@ private slots:
         QCOMPARE(session().gAdmissionDate, admitted);
         QCOMPARE(session().gAccountNumber, QStringLiteral("kept"));
         QCOMPARE(session().gStationDesc, QStringLiteral("kept"));
+        verifyShownFromStart(ledger, {QStringLiteral("txtLastName"), QStringLiteral("txtFirstName"),
+                                      QStringLiteral("txtMiddleName"), QStringLiteral("txtHospNum"), QStringLiteral("txtIDNum")});
     }
 
     void unconfirmedPatientKeepsTheHeader_data()

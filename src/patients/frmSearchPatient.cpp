@@ -123,6 +123,14 @@ void outPatientToChargeWindow(W *w)
     w->txtDoctor->setText(op.Doctor1.completename);
 }
 
+// A box written by code shows its text from the start, as the user reads it: a name
+// longer than its box keeps its beginning in view instead of its end.
+void showFromStart(std::initializer_list<QLineEdit *> boxes)
+{
+    for (QLineEdit *b : boxes)
+        b->setCursorPosition(0);
+}
+
 template <typename W>
 void handOverToChargeWindow(W *w)
 {
@@ -130,6 +138,8 @@ void handOverToChargeWindow(W *w)
         inPatientToChargeWindow(w);
     else
         outPatientToChargeWindow(w);
+    showFromStart({w->txtLastName, w->txtFirstName, w->txtMiddleName, w->txtSex, w->txtDob, w->txtAge, w->txtPno,
+                   w->txtId, w->txtRoom, w->txtDateAdmitted, w->txtDoctor});
 }
 } // namespace
 
@@ -369,6 +379,7 @@ void frmSearchPatient::LoadPatientToLedger()
             w->txtHospNum->setText(op.Patient.HospitalNumber);
             w->txtIDNum->setText(session().gSelIdNum);
         }
+        showFromStart({w->txtLastName, w->txtFirstName, w->txtMiddleName, w->txtHospNum, w->txtIDNum});
     });
     close();
 }
