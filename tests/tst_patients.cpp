@@ -10,6 +10,7 @@
 #include "patients/frmSearchPatient.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqliteBackend.h"
+#include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "session/Session.h"
 #include "shell/frmLedger.h"
@@ -367,6 +368,13 @@ private slots:
         p->close();
         QVERIFY(pickerGone());
         QVERIFY(!m_main->mnuMLedger->isEnabled());
+        // A reopened picker enables it again on a row click.
+        p = openPicker(QStringLiteral("Post"), QStringLiteral("I"));
+        search(p, QStringLiteral("XAN"));
+        QTest::mouseClick(p->ListView1->viewport(), Qt::LeftButton, {},
+                          p->ListView1->visualItemRect(p->ListView1->topLevelItem(0)).center());
+        QVERIFY(m_main->mnuMLedger->isEnabled());
+        QCOMPARE(session().gSelIdNum, QStringLiteral("990002"));
     }
 
     void databaseErrorWhileSearching()
@@ -644,11 +652,24 @@ private slots:
         frmSearchPatient *p = session().existing<frmSearchPatient>();
         QVERIFY(p);
         QCOMPARE(m_sent.last().second, (QVariantList{QStringLiteral("I"), QStringLiteral("XAN")}));
+        // An earlier patient's lines in the list, a later cell current.
+        list->mshflexList->setRows(3);
+        list->mshflexList->setCols(4);
+        list->mshflexList->setTextMatrix(1, 1, QStringLiteral("HC"));
+        list->mshflexList->setTextMatrix(2, 3, QStringLiteral("DIALYZER"));
+        list->mshflexList->setRow(2);
+        list->mshflexList->setCol(3);
         p->ListView1->setFocus();
         QTest::keyClick(p->ListView1, Qt::Key_X, Qt::NoModifier);
         QVERIFY(pickerGone());
         QCOMPARE(list->txtLastName->text(), QStringLiteral("XANADU"));
         QCOMPARE(list->txtDateAdmitted->text(), QStringLiteral("11/20/2026"));
+        // The list is emptied and its current cell is the first one; the patient's own
+        // charges are not listed.
+        QVERIFY(list->mshflexList->TextMatrix(1, 1).isEmpty());
+        QVERIFY(list->mshflexList->TextMatrix(2, 3).isEmpty());
+        QCOMPARE(list->mshflexList->Row(), 0);
+        QCOMPARE(list->mshflexList->Col(), 0);
         TestSupport::saveShot(list, QStringLiteral("patients_list_header"));
     }
 
