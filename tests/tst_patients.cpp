@@ -352,6 +352,12 @@ private slots:
         QCOMPARE(column(p->ListView1, 3), (QStringList{QStringLiteral("10/02/2026"), QStringLiteral("11/20/2026")}));
         click(3);
         QCOMPARE(column(p->ListView1, 1), asc);
+        // The clicked column stays the sort key: a new search lists in that order, the
+        // top row highlighted.
+        click(3);   // ascending by admission date: not the order the search returns
+        search(p, QStringLiteral("XAN"));
+        QCOMPARE(column(p->ListView1, 1), desc);
+        QCOMPARE(p->ListView1->currentItem(), p->ListView1->topLevelItem(0));
     }
 
     void rowClickAndClosingSwitchTheLedgerMenu()

@@ -275,6 +275,10 @@ void frmSearchPatient::fillList(const QString &searchText)
         items.append(item);
     }
     ListView1->addTopLevelItems(items);
+    // Once a header click has made a column the sort key, later rows are listed in that
+    // order too, as the header shows.
+    if (ListView1->header()->isSortIndicatorShown())
+        ListView1->sortItems(ListView1->header()->sortIndicatorSection(), m_sortOrder);
     // As a list view does, the first row is highlighted once the list holds rows.
     if (!ListView1->currentItem() && ListView1->topLevelItemCount() > 0)
         ListView1->setCurrentItem(ListView1->topLevelItem(0));
