@@ -10,6 +10,7 @@
 #include "patients/frmSearchPatient.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqliteBackend.h"
+#include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "session/Session.h"
 #include "shell/frmLedger.h"
@@ -45,6 +46,21 @@ QString box(QWidget *w, const char *name)
     auto *b = w->findChild<QLineEdit *>(QLatin1String(name));
     return b ? b->text() : QStringLiteral("<no box %1>").arg(QLatin1String(name));
 }
+
+// Every box the hand-over wrote shows its text from the start: a long name keeps its
+// beginning in view.
+void verifyShownFromStart(QWidget *w, const QStringList &names)
+{
+    for (const QString &name : names) {
+        auto *b = w->findChild<QLineEdit *>(name);
+        QVERIFY2(b, qPrintable(name));
+        QVERIFY2(b->cursorPosition() == 0, qPrintable(name));
+    }
+}
+const QStringList kHeaderBoxes = {QStringLiteral("txtLastName"), QStringLiteral("txtFirstName"), QStringLiteral("txtMiddleName"),
+                                  QStringLiteral("txtSex"), QStringLiteral("txtDob"), QStringLiteral("txtAge"),
+                                  QStringLiteral("txtPno"), QStringLiteral("txtId"), QStringLiteral("txtRoom"),
+                                  QStringLiteral("txtDateAdmitted"), QStringLiteral("txtDoctor")};
 
 // A double-click as the user makes it: the first click presses the row.
 void doubleClick(QTreeWidget *list, QTreeWidgetItem *item)
@@ -336,6 +352,12 @@ private slots:
         QCOMPARE(column(p->ListView1, 3), (QStringList{QStringLiteral("10/02/2026"), QStringLiteral("11/20/2026")}));
         click(3);
         QCOMPARE(column(p->ListView1, 1), asc);
+        // The clicked column stays the sort key: a new search lists in that order, the
+        // top row highlighted.
+        click(3);   // ascending by admission date: not the order the search returns
+        search(p, QStringLiteral("XAN"));
+        QCOMPARE(column(p->ListView1, 1), desc);
+        QCOMPARE(p->ListView1->currentItem(), p->ListView1->topLevelItem(0));
     }
 
     void rowClickAndClosingSwitchTheLedgerMenu()
@@ -352,6 +374,13 @@ private slots:
         p->close();
         QVERIFY(pickerGone());
         QVERIFY(!m_main->mnuMLedger->isEnabled());
+        // A reopened picker enables it again on a row click.
+        p = openPicker(QStringLiteral("Post"), QStringLiteral("I"));
+        search(p, QStringLiteral("XAN"));
+        QTest::mouseClick(p->ListView1->viewport(), Qt::LeftButton, {},
+                          p->ListView1->visualItemRect(p->ListView1->topLevelItem(0)).center());
+        QVERIFY(m_main->mnuMLedger->isEnabled());
+        QCOMPARE(session().gSelIdNum, QStringLiteral("990002"));
     }
 
     void databaseErrorWhileSearching()
@@ -412,6 +441,7 @@ private slots:
         QCOMPARE(session().gRoomClassID, QStringLiteral("C"));
         QCOMPARE(session().gAdmissionDate, QStringLiteral("kept"));
         QCOMPARE(session().gRoomID, QStringLiteral("kept"));
+        verifyShownFromStart(w, kHeaderBoxes);
     }
 
     void outPatientIntoChargeWindows_data()
@@ -451,6 +481,7 @@ private slots:
         QCOMPARE(session().gAdmissionDate, QStringLiteral("2026-12-15"));
         QCOMPARE(session().gAccountNumber, QStringLiteral("ACC-OT9001"));
         QCOMPARE(session().gStationDesc, QStringLiteral("OPD"));
+        verifyShownFromStart(w, kHeaderBoxes);
     }
 
     void ledgerHandOver_data()
@@ -498,6 +529,8 @@ private slots:
         QCOMPARE(session().gAdmissionDate, admitted);
         QCOMPARE(session().gAccountNumber, QStringLiteral("kept"));
         QCOMPARE(session().gStationDesc, QStringLiteral("kept"));
+        verifyShownFromStart(ledger, {QStringLiteral("txtLastName"), QStringLiteral("txtFirstName"),
+                                      QStringLiteral("txtMiddleName"), QStringLiteral("txtHospNum"), QStringLiteral("txtIDNum")});
     }
 
     void unconfirmedPatientKeepsTheHeader_data()
@@ -625,11 +658,24 @@ private slots:
         frmSearchPatient *p = session().existing<frmSearchPatient>();
         QVERIFY(p);
         QCOMPARE(m_sent.last().second, (QVariantList{QStringLiteral("I"), QStringLiteral("XAN")}));
+        // An earlier patient's lines in the list, a later cell current.
+        list->mshflexList->setRows(3);
+        list->mshflexList->setCols(4);
+        list->mshflexList->setTextMatrix(1, 1, QStringLiteral("HC"));
+        list->mshflexList->setTextMatrix(2, 3, QStringLiteral("DIALYZER"));
+        list->mshflexList->setRow(2);
+        list->mshflexList->setCol(3);
         p->ListView1->setFocus();
         QTest::keyClick(p->ListView1, Qt::Key_X, Qt::NoModifier);
         QVERIFY(pickerGone());
         QCOMPARE(list->txtLastName->text(), QStringLiteral("XANADU"));
         QCOMPARE(list->txtDateAdmitted->text(), QStringLiteral("11/20/2026"));
+        // The list is emptied and its current cell is the first one; the patient's own
+        // charges are not listed.
+        QVERIFY(list->mshflexList->TextMatrix(1, 1).isEmpty());
+        QVERIFY(list->mshflexList->TextMatrix(2, 3).isEmpty());
+        QCOMPARE(list->mshflexList->Row(), 0);
+        QCOMPARE(list->mshflexList->Col(), 0);
         TestSupport::saveShot(list, QStringLiteral("patients_list_header"));
     }
 

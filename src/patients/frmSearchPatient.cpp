@@ -123,6 +123,14 @@ void outPatientToChargeWindow(W *w)
     w->txtDoctor->setText(op.Doctor1.completename);
 }
 
+// A box written by code shows its text from the start, as the user reads it: a name
+// longer than its box keeps its beginning in view instead of its end.
+void showFromStart(std::initializer_list<QLineEdit *> boxes)
+{
+    for (QLineEdit *b : boxes)
+        b->setCursorPosition(0);
+}
+
 template <typename W>
 void handOverToChargeWindow(W *w)
 {
@@ -130,6 +138,8 @@ void handOverToChargeWindow(W *w)
         inPatientToChargeWindow(w);
     else
         outPatientToChargeWindow(w);
+    showFromStart({w->txtLastName, w->txtFirstName, w->txtMiddleName, w->txtSex, w->txtDob, w->txtAge, w->txtPno,
+                   w->txtId, w->txtRoom, w->txtDateAdmitted, w->txtDoctor});
 }
 } // namespace
 
@@ -265,6 +275,10 @@ void frmSearchPatient::fillList(const QString &searchText)
         items.append(item);
     }
     ListView1->addTopLevelItems(items);
+    // Once a header click has made a column the sort key, later rows are listed in that
+    // order too, as the header shows.
+    if (ListView1->header()->isSortIndicatorShown())
+        ListView1->sortItems(ListView1->header()->sortIndicatorSection(), m_sortOrder);
     // As a list view does, the first row is highlighted once the list holds rows.
     if (!ListView1->currentItem() && ListView1->topLevelItemCount() > 0)
         ListView1->setCurrentItem(ListView1->topLevelItem(0));
@@ -369,6 +383,7 @@ void frmSearchPatient::LoadPatientToLedger()
             w->txtHospNum->setText(op.Patient.HospitalNumber);
             w->txtIDNum->setText(session().gSelIdNum);
         }
+        showFromStart({w->txtLastName, w->txtFirstName, w->txtMiddleName, w->txtHospNum, w->txtIDNum});
     });
     close();
 }
