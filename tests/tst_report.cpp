@@ -14,6 +14,18 @@
 #include "shell/modReport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -86,6 +98,28 @@ const char *kListing = R"({"title": "Listing",
 <!-- section page-footer -->
 <p>Page {{page}} of {{pages}}</p>
 )";
+// The page count of a PDF file, read with pdfinfo.
+int pdfPages(const QString &file)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    if (!info.waitForFinished(30000))
+        return -1;
+    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    const QRegularExpressionMatch m = pages.match(QString::fromUtf8(info.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Clicks the viewer's tool button of the action with that text.
+void clickTool(ReportViewer &v, const QString &text)
+{
+    for (QAction *a : v.findChild<QToolBar *>()->actions())
+        if (a->text() == text) {
+            QTest::mouseClick(v.findChild<QToolBar *>()->widgetForAction(a), Qt::LeftButton);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no tool ") + text));
+}
 } // namespace
 
 class tst_report : public QObject
@@ -395,6 +429,80 @@ x)"));
         v.setReportSource(session().gReport);
         if (QPrinter().outputFormat() == QPrinter::PdfFormat)
             QVERIFY_THROWS_EXCEPTION(ReportError, v.PrintReport());
+    }
+
+    // The tool bar as the user drives it: zoom, page navigation, print through the print
+    // dialog (a page range).
+    void viewerToolBarControls()
+    {
+        fillLines(60);
+        OpenReport(writeFile(m_dir, QStringLiteral("listing.rpt"), QString::fromUtf8(kListing)), {"1", "me"});
+        ReportViewer v;
+        v.resize(900, 700);
+        v.setReportSource(session().gReport);
+        v.Zoom(1);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        v.ViewReport();
+        const int pages = v.pageCount();
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        auto *label = v.findChildren<QLabel *>().first();
+        QCOMPARE(label->text(), QStringLiteral("1 of %1").arg(pages));
+
+        // Zoom: the box moves from page width to whole page, then to a percentage.
+        auto *zoom = v.findChild<QComboBox *>();
+        QCOMPARE(v.preview()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        QTest::keyClick(zoom, Qt::Key_Down);
+        QCOMPARE(v.zoomLevel(), 2);
+        QCOMPARE(v.preview()->zoomMode(), QPrintPreviewWidget::FitInView);
+        QTest::keyClick(zoom, Qt::Key_Down);
+        QCOMPARE(v.zoomLevel(), 50);
+        QCOMPARE(v.preview()->zoomMode(), QPrintPreviewWidget::CustomZoom);
+        QCOMPARE(v.preview()->zoomFactor(), 0.5);
+        QTest::keyClick(zoom, Qt::Key_Home);
+        QCOMPARE(v.preview()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+
+        // Page navigation.
+        clickTool(v, QStringLiteral(">"));
+        QCOMPARE(v.currentPage(), 2);
+        QCOMPARE(label->text(), QStringLiteral("2 of %1").arg(pages));
+        clickTool(v, QStringLiteral(">|"));
+        QCOMPARE(v.currentPage(), pages);
+        clickTool(v, QStringLiteral(">"));
+        QCOMPARE(v.currentPage(), pages);
+        clickTool(v, QStringLiteral("<"));
+        QCOMPARE(v.currentPage(), pages - 1);
+        clickTool(v, QStringLiteral("|<"));
+        QCOMPARE(v.currentPage(), 1);
+        QCOMPARE(label->text(), QStringLiteral("1 of %1").arg(pages));
+        // Scrolling through the pages keeps the page shown in the tool bar.
+        auto *view = v.preview()->findChild<QGraphicsView *>();
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QCOMPARE(v.currentPage(), pages);
+        QCOMPARE(label->text(), QStringLiteral("%1 of %1").arg(pages));
+
+        // Print: the print dialog, pages 2 to 3, printed to a PDF file.
+        const QString printed = m_dir.path() + QStringLiteral("/dialog.pdf");
+        ReportViewer::printerSetup() = [&](QPrinter &p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(printed);
+        };
+        bool dialogSeen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            dialogSeen = dialog != nullptr;
+            if (!dialog)
+                return;
+            // As the user chooses them: "Pages from 2 to 3".
+            QTest::mouseClick(dialog->findChild<QRadioButton *>(QStringLiteral("printRange")), Qt::LeftButton);
+            dialog->findChild<QSpinBox *>(QStringLiteral("to"))->setValue(3);
+            dialog->findChild<QSpinBox *>(QStringLiteral("from"))->setValue(2);
+            dialog->accept();
+        });
+        clickTool(v, QStringLiteral("Print..."));
+        QVERIFY(dialogSeen);
+        QCOMPARE(pdfPages(printed), 2);
+
     }
 
     void closingFrmReportEnablesPatientsLedger()

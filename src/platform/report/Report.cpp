@@ -592,7 +592,7 @@ QStringList Report::renderedFragments()
     return out;
 }
 
-int Report::paint(QPagedPaintDevice *device, int resolution)
+int Report::paint(QPagedPaintDevice *device, int resolution, const QPageRanges &chosen)
 {
     const Data &d = data();
     const mu::data base = baseContext(m_title, m_parameters, d.headingColumns, d.headingValues);
@@ -654,7 +654,8 @@ int Report::paint(QPagedPaintDevice *device, int resolution)
 
     // Place the sections on pages; a group header keeps its first line with it. When no
     // page header or footer prints the page count, each section is drawn as it is placed.
-    const bool deferred = m_impl->pagesNeeded;
+    // Chosen pages are drawn once every section is placed, so the others can be skipped.
+    const bool deferred = m_impl->pagesNeeded || !chosen.isEmpty();
     std::vector<int> pageOf(frags.size());
     std::vector<double> yOf(frags.size());
     m_groups.clear();
@@ -692,12 +693,18 @@ int Report::paint(QPagedPaintDevice *device, int resolution)
         drawPageFrame(pages, pages);
     } else {
         size_t i = 0;
+        bool anyDrawn = false;
         for (int p = 0; p < pages; ++p) {
-            if (p > 0)
-                device->newPage();
-            drawPageFrame(p + 1, pages);
+            const bool drawn = chosen.isEmpty() || chosen.contains(p + 1);
+            if (drawn) {
+                if (anyDrawn)
+                    device->newPage();
+                anyDrawn = true;
+                drawPageFrame(p + 1, pages);
+            }
             for (; i < frags.size() && pageOf[i] == p; ++i)
-                drawAt(frags[i].html, yOf[i]);
+                if (drawn)
+                    drawAt(frags[i].html, yOf[i]);
         }
     }
     painter.end();
@@ -710,7 +717,8 @@ void Report::print(QPrinter &printer)
     printer.setPageLayout(m_pageLayout);
     if (!m_title.isEmpty())
         printer.setDocName(m_title);
-    paint(&printer, printer.resolution());
+    paint(&printer, printer.resolution(),
+          printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges());
 }
 
 void Report::exportPdf(const QString &fileName, int resolution)
