@@ -432,7 +432,7 @@ x)"));
     }
 
     // The tool bar as the user drives it: zoom, page navigation, print through the print
-    // dialog (a page range).
+    // dialog (a page range) and save as PDF through the file dialog.
     void viewerToolBarControls()
     {
         fillLines(60);
@@ -503,6 +503,20 @@ x)"));
         QVERIFY(dialogSeen);
         QCOMPARE(pdfPages(printed), 2);
 
+        // Save as PDF: the file dialog; a name typed without ".pdf" gets it.
+        const QString saved = m_dir.path() + QStringLiteral("/saved");
+        bool fileDialogSeen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            fileDialogSeen = dialog != nullptr;
+            if (!dialog)
+                return;
+            dialog->selectFile(saved);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        clickTool(v, QStringLiteral("Save as PDF..."));
+        QVERIFY(fileDialogSeen);
+        QCOMPARE(pdfPages(saved + QStringLiteral(".pdf")), pages);
     }
 
     void closingFrmReportEnablesPatientsLedger()

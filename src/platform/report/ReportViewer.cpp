@@ -209,10 +209,14 @@ void ReportViewer::savePdfAs()
     if (!m_report)
         return;
     QString name = m_report->Title().isEmpty() ? QStringLiteral("report") : m_report->Title();
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), name + QStringLiteral(".pdf"),
-                                                      QStringLiteral("PDF files (*.pdf)"));
-    if (!file.isEmpty())
-        exportPdf(file);
+    // A name typed without the extension still gives a PDF file that opens as one.
+    QFileDialog dialog(this, QStringLiteral("Save as PDF"), name + QStringLiteral(".pdf"),
+                       QStringLiteral("PDF files (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    exportPdf(dialog.selectedFiles().constFirst());
 }
 
 int ReportViewer::pageCount() const { return m_viewed ? m_preview->pageCount() : 0; }
