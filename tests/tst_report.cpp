@@ -406,6 +406,26 @@ x)"));
         QVERIFY(opened.expired());
     }
 
+    // A grouped report shown without the group tree: no tree to see or use.
+    void groupTreeOnlyWhenAsked()
+    {
+        fillLines(2);
+        OpenReport(writeFile(m_dir, QStringLiteral("listing.rpt"), QString::fromUtf8(kListing)), {"1", "me"});
+        bool ran = false;
+        frmReportviewer::modalHook() = [&](frmReportviewer *w) {
+            ran = true;
+            w->show();
+            QVERIFY(w->CRViewer1->pageCount() >= 1);
+            QVERIFY(!w->CRViewer1->groupTree()->isVisible());
+            QVERIFY(!w->CRViewer1->groupTree()->isEnabled());
+            QVERIFY(!w->CRViewer1->groupTreeShown());
+            w->close();
+        };
+        ShowReport(false, QStringLiteral("Listing"), false);
+        QVERIFY(ran);
+        QVERIFY(!session().gReport);
+    }
+
     void directPrintPrintsWithoutPreview()
     {
         fillLines(3);
