@@ -438,6 +438,10 @@ x)"));
         frmReportviewer::modalHook() = [&](frmReportviewer *w) {
             QCOMPARE(w->CRViewer1->pageCount(), 0);   // never previewed
             QCOMPARE(w->CRViewer1->groupTree()->isVisibleTo(w), false);
+            // The window shows after the print, still without a preview of the report.
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QCOMPARE(w->CRViewer1->preview()->pageCount(), 0);
             w->close();
         };
         ShowReport(false, QStringLiteral("Print"), true);

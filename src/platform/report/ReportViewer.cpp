@@ -128,7 +128,9 @@ bool ReportViewer::groupTreeShown() const { return m_showGroupTree; }
 
 void ReportViewer::paintPreview(QPrinter *printer)
 {
-    if (!m_report)
+    // The preview widget also asks for pages when it is first shown: a report that was
+    // only printed (or not yet viewed) stays off the screen.
+    if (!m_report || !m_viewed)
         return;
     // Qt's event loop carries no exceptions: keep the error for ViewReport to throw.
     try {
@@ -149,8 +151,8 @@ void ReportViewer::ViewReport()
     WaitCursor wait;
     m_paintError.clear();
     m_report->refresh();
-    m_preview->updatePreview();
     m_viewed = true;
+    m_preview->updatePreview();
     if (!m_paintError.isEmpty())
         throw ReportError(m_paintError);
     fillGroupTree();
