@@ -526,6 +526,13 @@ x)"));
         clickTool(v, QStringLiteral("Print..."));
         QVERIFY(dialogSeen);
         QCOMPARE(pdfPages(printed), 2);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString printedText = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(printedText.contains(QStringLiteral("Page 2 of %1").arg(pages)));
+        QVERIFY(printedText.contains(QStringLiteral("Page 3 of %1").arg(pages)));
+        QVERIFY(!printedText.contains(QStringLiteral("Page 1 of")));
 
         // Save as PDF: the file dialog; a name typed without ".pdf" gets it.
         const QString saved = m_dir.path() + QStringLiteral("/saved");

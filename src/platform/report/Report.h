@@ -164,9 +164,9 @@ public:
     void refresh();
 
     // Lays the report out for the device and paints every page, or only the pages in the
-    // ranges when some are given; returns the report's page count.
+    // chosen ranges when some are given; returns the report's page count.
     // The device's page layout should be the report's (print() and exportPdf() set it).
-    int paint(QPagedPaintDevice *device, int resolution, const QPageRanges &pages = {});
+    int paint(QPagedPaintDevice *device, int resolution, const QPageRanges &chosen = {});
     // Prints on the printer: only the pages chosen in the print dialog when some were.
     void print(QPrinter &printer);
     void exportPdf(const QString &fileName, int resolution = 300);
