@@ -228,6 +228,29 @@ private slots:
         QCOMPARE(r->filePath(), path);
     }
 
+    // The same template saved with Windows line ends and a byte-order mark opens alike.
+    void windowsSavedTemplateOpens_data()
+    {
+        QTest::addColumn<bool>("crlf");
+        QTest::addColumn<bool>("bom");
+        QTest::newRow("CRLF") << true << false;
+        QTest::newRow("byte-order mark") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void windowsSavedTemplateOpens()
+    {
+        QFETCH(bool, crlf);
+        QFETCH(bool, bom);
+        QString text = threeFields(QStringLiteral("date"));
+        if (crlf)
+            text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        if (bom)
+            text.prepend(QChar(0xFEFF));
+        OpenReport(writeFile(m_dir, QStringLiteral("win.rpt"), text), {"12/18/2026", "b", "c"});
+        QCOMPARE(session().gReport->parameterCount(), 3);
+        QCOMPARE(session().gReport->renderedFragments(), QStringList{QStringLiteral("<p>A=12/18/2026 B=b C=c</p>")});
+    }
+
     void openReportLogsEveryTableOnWithTheUsersCredentials()
     {
         session().gCurrentUser = std::make_shared<ReportUser>();

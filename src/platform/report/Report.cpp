@@ -198,12 +198,14 @@ std::shared_ptr<Report> Report::fromText(const QString &text, const QString &sou
     std::shared_ptr<Report> r(new Report());
     r->m_path = sourceName;
     r->m_impl = std::make_unique<Impl>();
-    static const QRegularExpression separator(QStringLiteral("^---[ \\t]*$"), QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = separator.match(text);
+    // A template saved on Windows may carry CRLF line ends and a byte-order mark.
+    static const QRegularExpression separator(QStringLiteral("^---[ \\t\\r]*$"), QRegularExpression::MultilineOption);
+    const QString body = text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
+    const QRegularExpressionMatch m = separator.match(body);
     if (!m.hasMatch())
         throw ReportError(QStringLiteral("The report template \"%1\" has no header.").arg(sourceName));
-    r->parseHeader(text.left(m.capturedStart()).toUtf8());
-    r->parseBody(text.mid(m.capturedEnd()));
+    r->parseHeader(body.left(m.capturedStart()).toUtf8());
+    r->parseBody(body.mid(m.capturedEnd()));
     return r;
 }
 
