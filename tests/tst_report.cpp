@@ -14,6 +14,18 @@
 #include "shell/modReport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -86,6 +98,28 @@ const char *kListing = R"({"title": "Listing",
 <!-- section page-footer -->
 <p>Page {{page}} of {{pages}}</p>
 )";
+// The page count of a PDF file, read with pdfinfo.
+int pdfPages(const QString &file)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    if (!info.waitForFinished(30000))
+        return -1;
+    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    const QRegularExpressionMatch m = pages.match(QString::fromUtf8(info.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Clicks the viewer's tool button of the action with that text.
+void clickTool(ReportViewer &v, const QString &text)
+{
+    for (QAction *a : v.findChild<QToolBar *>()->actions())
+        if (a->text() == text) {
+            QTest::mouseClick(v.findChild<QToolBar *>()->widgetForAction(a), Qt::LeftButton);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no tool ") + text));
+}
 } // namespace
 
 class tst_report : public QObject
@@ -192,6 +226,29 @@ private slots:
         r->parameter(QStringLiteral("@REQUESTNUM"))->AddCurrentValue(QStringLiteral("R-77"));
         QCOMPARE(r->renderedFragments(), QStringList{QStringLiteral("<p>R-77|R-77|</p>")});
         QCOMPARE(r->filePath(), path);
+    }
+
+    // The same template saved with Windows line ends and a byte-order mark opens alike.
+    void windowsSavedTemplateOpens_data()
+    {
+        QTest::addColumn<bool>("crlf");
+        QTest::addColumn<bool>("bom");
+        QTest::newRow("CRLF") << true << false;
+        QTest::newRow("byte-order mark") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void windowsSavedTemplateOpens()
+    {
+        QFETCH(bool, crlf);
+        QFETCH(bool, bom);
+        QString text = threeFields(QStringLiteral("date"));
+        if (crlf)
+            text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        if (bom)
+            text.prepend(QChar(0xFEFF));
+        OpenReport(writeFile(m_dir, QStringLiteral("win.rpt"), text), {"12/18/2026", "b", "c"});
+        QCOMPARE(session().gReport->parameterCount(), 3);
+        QCOMPARE(session().gReport->renderedFragments(), QStringList{QStringLiteral("<p>A=12/18/2026 B=b C=c</p>")});
     }
 
     void openReportLogsEveryTableOnWithTheUsersCredentials()
@@ -372,6 +429,26 @@ x)"));
         QVERIFY(opened.expired());
     }
 
+    // A grouped report shown without the group tree: no tree to see or use.
+    void groupTreeOnlyWhenAsked()
+    {
+        fillLines(2);
+        OpenReport(writeFile(m_dir, QStringLiteral("listing.rpt"), QString::fromUtf8(kListing)), {"1", "me"});
+        bool ran = false;
+        frmReportviewer::modalHook() = [&](frmReportviewer *w) {
+            ran = true;
+            w->show();
+            QVERIFY(w->CRViewer1->pageCount() >= 1);
+            QVERIFY(!w->CRViewer1->groupTree()->isVisible());
+            QVERIFY(!w->CRViewer1->groupTree()->isEnabled());
+            QVERIFY(!w->CRViewer1->groupTreeShown());
+            w->close();
+        };
+        ShowReport(false, QStringLiteral("Listing"), false);
+        QVERIFY(ran);
+        QVERIFY(!session().gReport);
+    }
+
     void directPrintPrintsWithoutPreview()
     {
         fillLines(3);
@@ -384,6 +461,10 @@ x)"));
         frmReportviewer::modalHook() = [&](frmReportviewer *w) {
             QCOMPARE(w->CRViewer1->pageCount(), 0);   // never previewed
             QCOMPARE(w->CRViewer1->groupTree()->isVisibleTo(w), false);
+            // The window shows after the print, still without a preview of the report.
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QCOMPARE(w->CRViewer1->preview()->pageCount(), 0);
             w->close();
         };
         ShowReport(false, QStringLiteral("Print"), true);
@@ -395,6 +476,101 @@ x)"));
         v.setReportSource(session().gReport);
         if (QPrinter().outputFormat() == QPrinter::PdfFormat)
             QVERIFY_THROWS_EXCEPTION(ReportError, v.PrintReport());
+    }
+
+    // The tool bar as the user drives it: zoom, page navigation, print through the print
+    // dialog (a page range) and save as PDF through the file dialog.
+    void viewerToolBarControls()
+    {
+        fillLines(60);
+        OpenReport(writeFile(m_dir, QStringLiteral("listing.rpt"), QString::fromUtf8(kListing)), {"1", "me"});
+        ReportViewer v;
+        v.resize(900, 700);
+        v.setReportSource(session().gReport);
+        v.Zoom(1);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        v.ViewReport();
+        const int pages = v.pageCount();
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        auto *label = v.findChildren<QLabel *>().first();
+        QCOMPARE(label->text(), QStringLiteral("1 of %1").arg(pages));
+
+        // Zoom: the box moves from page width to whole page, then to a percentage.
+        auto *zoom = v.findChild<QComboBox *>();
+        QCOMPARE(v.preview()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        QTest::keyClick(zoom, Qt::Key_Down);
+        QCOMPARE(v.zoomLevel(), 2);
+        QCOMPARE(v.preview()->zoomMode(), QPrintPreviewWidget::FitInView);
+        QTest::keyClick(zoom, Qt::Key_Down);
+        QCOMPARE(v.zoomLevel(), 50);
+        QCOMPARE(v.preview()->zoomMode(), QPrintPreviewWidget::CustomZoom);
+        QCOMPARE(v.preview()->zoomFactor(), 0.5);
+        QTest::keyClick(zoom, Qt::Key_Home);
+        QCOMPARE(v.preview()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+
+        // Page navigation.
+        clickTool(v, QStringLiteral(">"));
+        QCOMPARE(v.currentPage(), 2);
+        QCOMPARE(label->text(), QStringLiteral("2 of %1").arg(pages));
+        clickTool(v, QStringLiteral(">|"));
+        QCOMPARE(v.currentPage(), pages);
+        clickTool(v, QStringLiteral(">"));
+        QCOMPARE(v.currentPage(), pages);
+        clickTool(v, QStringLiteral("<"));
+        QCOMPARE(v.currentPage(), pages - 1);
+        clickTool(v, QStringLiteral("|<"));
+        QCOMPARE(v.currentPage(), 1);
+        QCOMPARE(label->text(), QStringLiteral("1 of %1").arg(pages));
+        // Scrolling through the pages keeps the page shown in the tool bar.
+        auto *view = v.preview()->findChild<QGraphicsView *>();
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QCOMPARE(v.currentPage(), pages);
+        QCOMPARE(label->text(), QStringLiteral("%1 of %1").arg(pages));
+
+        // Print: the print dialog, pages 2 to 3, printed to a PDF file.
+        const QString printed = m_dir.path() + QStringLiteral("/dialog.pdf");
+        ReportViewer::printerSetup() = [&](QPrinter &p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(printed);
+        };
+        bool dialogSeen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            dialogSeen = dialog != nullptr;
+            if (!dialog)
+                return;
+            // As the user chooses them: "Pages from 2 to 3".
+            QTest::mouseClick(dialog->findChild<QRadioButton *>(QStringLiteral("printRange")), Qt::LeftButton);
+            dialog->findChild<QSpinBox *>(QStringLiteral("to"))->setValue(3);
+            dialog->findChild<QSpinBox *>(QStringLiteral("from"))->setValue(2);
+            dialog->accept();
+        });
+        clickTool(v, QStringLiteral("Print..."));
+        QVERIFY(dialogSeen);
+        QCOMPARE(pdfPages(printed), 2);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString printedText = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(printedText.contains(QStringLiteral("Page 2 of %1").arg(pages)));
+        QVERIFY(printedText.contains(QStringLiteral("Page 3 of %1").arg(pages)));
+        QVERIFY(!printedText.contains(QStringLiteral("Page 1 of")));
+
+        // Save as PDF: the file dialog; a name typed without ".pdf" gets it.
+        const QString saved = m_dir.path() + QStringLiteral("/saved");
+        bool fileDialogSeen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            fileDialogSeen = dialog != nullptr;
+            if (!dialog)
+                return;
+            dialog->selectFile(saved);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        clickTool(v, QStringLiteral("Save as PDF..."));
+        QVERIFY(fileDialogSeen);
+        QCOMPARE(pdfPages(saved + QStringLiteral(".pdf")), pages);
     }
 
     void closingFrmReportEnablesPatientsLedger()

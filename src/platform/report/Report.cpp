@@ -198,12 +198,14 @@ std::shared_ptr<Report> Report::fromText(const QString &text, const QString &sou
     std::shared_ptr<Report> r(new Report());
     r->m_path = sourceName;
     r->m_impl = std::make_unique<Impl>();
-    static const QRegularExpression separator(QStringLiteral("^---[ \\t]*$"), QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = separator.match(text);
+    // A template saved on Windows may carry CRLF line ends and a byte-order mark.
+    static const QRegularExpression separator(QStringLiteral("^---[ \\t\\r]*$"), QRegularExpression::MultilineOption);
+    const QString body = text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
+    const QRegularExpressionMatch m = separator.match(body);
     if (!m.hasMatch())
         throw ReportError(QStringLiteral("The report template \"%1\" has no header.").arg(sourceName));
-    r->parseHeader(text.left(m.capturedStart()).toUtf8());
-    r->parseBody(text.mid(m.capturedEnd()));
+    r->parseHeader(body.left(m.capturedStart()).toUtf8());
+    r->parseBody(body.mid(m.capturedEnd()));
     return r;
 }
 
@@ -592,7 +594,7 @@ QStringList Report::renderedFragments()
     return out;
 }
 
-int Report::paint(QPagedPaintDevice *device, int resolution)
+int Report::paint(QPagedPaintDevice *device, int resolution, const QPageRanges &chosen)
 {
     const Data &d = data();
     const mu::data base = baseContext(m_title, m_parameters, d.headingColumns, d.headingValues);
@@ -654,7 +656,8 @@ int Report::paint(QPagedPaintDevice *device, int resolution)
 
     // Place the sections on pages; a group header keeps its first line with it. When no
     // page header or footer prints the page count, each section is drawn as it is placed.
-    const bool deferred = m_impl->pagesNeeded;
+    // Chosen pages are drawn once every section is placed, so the others can be skipped.
+    const bool deferred = m_impl->pagesNeeded || !chosen.isEmpty();
     std::vector<int> pageOf(frags.size());
     std::vector<double> yOf(frags.size());
     m_groups.clear();
@@ -692,12 +695,18 @@ int Report::paint(QPagedPaintDevice *device, int resolution)
         drawPageFrame(pages, pages);
     } else {
         size_t i = 0;
+        bool anyDrawn = false;
         for (int p = 0; p < pages; ++p) {
-            if (p > 0)
-                device->newPage();
-            drawPageFrame(p + 1, pages);
+            const bool drawn = chosen.isEmpty() || chosen.contains(p + 1);
+            if (drawn) {
+                if (anyDrawn)
+                    device->newPage();
+                anyDrawn = true;
+                drawPageFrame(p + 1, pages);
+            }
             for (; i < frags.size() && pageOf[i] == p; ++i)
-                drawAt(frags[i].html, yOf[i]);
+                if (drawn)
+                    drawAt(frags[i].html, yOf[i]);
         }
     }
     painter.end();
@@ -710,7 +719,8 @@ void Report::print(QPrinter &printer)
     printer.setPageLayout(m_pageLayout);
     if (!m_title.isEmpty())
         printer.setDocName(m_title);
-    paint(&printer, printer.resolution());
+    paint(&printer, printer.resolution(),
+          printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges());
 }
 
 void Report::exportPdf(const QString &fileName, int resolution)

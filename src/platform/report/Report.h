@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -162,9 +163,11 @@ public:
     // Reads the rows again on the next paint (after a change of values or log-on).
     void refresh();
 
-    // Lays the report out for the device and paints every page; returns the page count.
+    // Lays the report out for the device and paints every page, or only the pages in the
+    // chosen ranges when some are given; returns the report's page count.
     // The device's page layout should be the report's (print() and exportPdf() set it).
-    int paint(QPagedPaintDevice *device, int resolution);
+    int paint(QPagedPaintDevice *device, int resolution, const QPageRanges &chosen = {});
+    // Prints on the printer: only the pages chosen in the print dialog when some were.
     void print(QPrinter &printer);
     void exportPdf(const QString &fileName, int resolution = 300);
 

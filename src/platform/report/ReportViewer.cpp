@@ -128,7 +128,9 @@ bool ReportViewer::groupTreeShown() const { return m_showGroupTree; }
 
 void ReportViewer::paintPreview(QPrinter *printer)
 {
-    if (!m_report)
+    // The preview widget also asks for pages when it is first shown: a report that was
+    // only printed (or not yet viewed) stays off the screen.
+    if (!m_report || !m_viewed)
         return;
     // Qt's event loop carries no exceptions: keep the error for ViewReport to throw.
     try {
@@ -149,8 +151,8 @@ void ReportViewer::ViewReport()
     WaitCursor wait;
     m_paintError.clear();
     m_report->refresh();
-    m_preview->updatePreview();
     m_viewed = true;
+    m_preview->updatePreview();
     if (!m_paintError.isEmpty())
         throw ReportError(m_paintError);
     fillGroupTree();
@@ -209,10 +211,14 @@ void ReportViewer::savePdfAs()
     if (!m_report)
         return;
     QString name = m_report->Title().isEmpty() ? QStringLiteral("report") : m_report->Title();
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), name + QStringLiteral(".pdf"),
-                                                      QStringLiteral("PDF files (*.pdf)"));
-    if (!file.isEmpty())
-        exportPdf(file);
+    // A name typed without the extension still gives a PDF file that opens as one.
+    QFileDialog dialog(this, QStringLiteral("Save as PDF"), name + QStringLiteral(".pdf"),
+                       QStringLiteral("PDF files (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    exportPdf(dialog.selectedFiles().constFirst());
 }
 
 int ReportViewer::pageCount() const { return m_viewed ? m_preview->pageCount() : 0; }
