@@ -128,7 +128,8 @@ OdbcBackend::~OdbcBackend()
 
 QString OdbcBackend::withoutSecrets(const QString &text)
 {
-    static const QRegularExpression pwd(QStringLiteral("\\b(PWD|Password)\\s*=\\s*(\\{[^}]*\\}|[^;]*)"),
+    // A braced value may hold "}}" for each "}" of the password: it ends at a lone "}".
+    static const QRegularExpression pwd(QStringLiteral("\\b(PWD|Password)\\s*=\\s*(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
                                         QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     out.replace(pwd, QStringLiteral("\\1=*****"));
