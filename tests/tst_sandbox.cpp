@@ -286,6 +286,32 @@ private slots:
                  QStringLiteral("4"));
     }
 
+    void failedCreationLeavesTheOldSandbox()
+    {
+        TestSandbox sb;
+        sb.connect()->execute(QStringLiteral("delete from PATIENT_DATA..tbPatient where PatientKind = 'W'"));
+        // Something that is not a database file stands where one must go.
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(sb.folder() + QStringLiteral("/BILLING.db") + suffix);
+        QVERIFY(QDir().mkpath(sb.folder() + QStringLiteral("/BILLING.db/keep")));
+        try {
+            SandboxCreator::create(sb.folder(), TestSandbox::password());
+            QFAIL("created over a folder");
+        } catch (const DbError &e) {
+            QVERIFY2(e.Description().contains(QLatin1String("BILLING.db")), qPrintable(e.Description()));
+        }
+        // Nothing of a new sandbox was mixed into the old one, and nothing half-built stays.
+        QCOMPARE(QDir(sb.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral("creating")),
+                 QStringList());
+        QVERIFY(QFileInfo(sb.folder() + QStringLiteral("/BILLING.db/keep")).isDir());
+        RawSandbox raw(sb.folder());
+        sqlite3_stmt *st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(raw.db, "select count(*) from PATIENT_DATA.tbPatient where PatientKind = 'W'", -1, &st, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(st, 0), 0);
+        sqlite3_finalize(st);
+    }
+
 private:
     static qint64 c_walkIns(const TestSandbox &sb)
     {
