@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <algorithm>
 #include <sqlite3.h>
 
 const QStringList &SqliteBackend::databaseNames()
@@ -397,6 +398,35 @@ bool SqliteBackend::holdsSeveralStatements(const QString &sql)
     return false;
 }
 
+int SqliteBackend::argumentCount(const QString &sql)
+{
+    // The highest ?N outside comments and quoted texts.
+    int count = 0;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            ++i;
+            while (i < n && sql.at(i) != c) ++i;
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n')) ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else if (c == QLatin1Char('?')) {
+            qsizetype j = ++i;
+            while (j < n && sql.at(j).isDigit()) ++j;
+            count = std::max(count, sql.mid(i, j - i).toInt());
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return count;
+}
+
 void SqliteBackend::setDefaultDatabase(const QString &database) { m_defaultDatabase = database; }
 
 RecordSet SqliteBackend::callProcedure(const ObjectName &written, const QVariantList &values)
@@ -410,6 +440,11 @@ RecordSet SqliteBackend::callProcedure(const ObjectName &written, const QVariant
         throw DbError(DbError::UnknownProcedure,
                       QStringLiteral("The stored procedure %1 does not exist in the database.").arg(full));
     const QString what = QStringLiteral("The procedure %1").arg(full);
+    // As on the server, a call with too many or too few arguments is refused before it runs.
+    const int expected = argumentCount(sql);
+    if (values.size() != expected)
+        throw DbError(DbError::Statement, QStringLiteral("%1 takes %2 arguments, but %3 were given.")
+                                              .arg(what).arg(expected).arg(values.size()));
     // A procedure is all or nothing, also when it writes several tables.
     const bool autocommit = sqlite3_get_autocommit(m_db);
     if (autocommit)
