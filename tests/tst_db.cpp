@@ -278,6 +278,38 @@ private slots:
         QCOMPARE(c->execute(QStringLiteral("select a from REPORTS..tbScratch")).value(0, 0), QStringLiteral("x;y"));
     }
 
+    void failedProcedureLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("alone") << false;
+        QTest::newRow("inside the caller's transaction") << true;
+    }
+    void failedProcedureLeavesNothing()
+    {
+        QFETCH(bool, inTransaction);
+        TestSandbox sb;
+        auto c = sb.connect();
+        const QString count = QStringLiteral("select count(*) from PATIENT_DATA..tbPatient");
+        const QString before = c->execute(count).value(0, 0);
+        // The walk-in registration adds the patient, then fails on raising its number.
+        c->execute(QStringLiteral("create trigger PATIENT_DATA.trStop before update on tbWalkInNum "
+                                  "begin select raise(abort, 'numbers are closed'); end"));
+        const QVariantList args{QStringLiteral("HALFWAY"), QStringLiteral("ONE"), QString(), QStringLiteral("1"),
+                                QStringLiteral("M"), QString(), QString(), QString(), QString(), QString()};
+        if (inTransaction) {
+            c->BeginTrans();
+            c->execute(QStringLiteral("create table REPORTS..tbScratch(a text)"));
+            c->execute(QStringLiteral("insert into REPORTS..tbScratch values (?)"), {QStringLiteral("kept")});
+        }
+        const DbError e = expectError([&] { c->callProcedure(QStringLiteral("PATIENT_DATA..spAddCashPatient"), args); });
+        QVERIFY2(e.Description().contains(QLatin1String("numbers are closed")), qPrintable(e.Description()));
+        if (inTransaction) {
+            c->CommitTrans();   // the caller goes on: its own work is kept, the procedure's is not
+            QCOMPARE(sb.connect()->execute(QStringLiteral("select a from REPORTS..tbScratch")).value(0, 0), QStringLiteral("kept"));
+        }
+        QCOMPARE(sb.connect()->execute(count).value(0, 0), before);
+    }
+
     void severalStatements_data()
     {
         QTest::addColumn<QString>("sql");

@@ -345,17 +345,18 @@ RecordSet SqliteBackend::execute(const QString &statement, const QVariantList &v
         what = what.left(77) + QStringLiteral("...");
     what = QStringLiteral("The statement \"%1\"").arg(what);
     const QString sql = translate(statement);
-    // One statement is atomic by itself; a text of several is made all or nothing.
-    const bool autocommit = sqlite3_get_autocommit(m_db) && holdsSeveralStatements(sql);
-    if (autocommit)
+    // One statement is atomic by itself; a text of several is made all or nothing, also
+    // inside the caller's transaction (a savepoint nests in it).
+    const bool several = holdsSeveralStatements(sql);
+    if (several)
         exec("SAVEPOINT stmt");
     try {
         RecordSet rs = run(sql, values, Binding::Sequential, what);
-        if (autocommit)
+        if (several)
             exec("RELEASE stmt");
         return rs;
     } catch (...) {
-        if (autocommit) {
+        if (several) {
             sqlite3_exec(m_db, "ROLLBACK TO stmt", nullptr, nullptr, nullptr);
             sqlite3_exec(m_db, "RELEASE stmt", nullptr, nullptr, nullptr);
         }
@@ -445,20 +446,16 @@ RecordSet SqliteBackend::callProcedure(const ObjectName &written, const QVariant
     if (values.size() != expected)
         throw DbError(DbError::Statement, QStringLiteral("%1 takes %2 arguments, but %3 were given.")
                                               .arg(what).arg(expected).arg(values.size()));
-    // A procedure is all or nothing, also when it writes several tables.
-    const bool autocommit = sqlite3_get_autocommit(m_db);
-    if (autocommit)
-        exec("SAVEPOINT proc");
+    // A procedure is all or nothing, also when it writes several tables and also inside
+    // the caller's transaction: a failed one leaves nothing that a later commit could keep.
+    exec("SAVEPOINT proc");
     try {
         RecordSet rs = run(translate(sql), values, Binding::Numbered, what);
-        if (autocommit)
-            exec("RELEASE proc");
+        exec("RELEASE proc");
         return rs;
     } catch (...) {
-        if (autocommit) {
-            sqlite3_exec(m_db, "ROLLBACK TO proc", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_db, "RELEASE proc", nullptr, nullptr, nullptr);
-        }
+        sqlite3_exec(m_db, "ROLLBACK TO proc", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE proc", nullptr, nullptr, nullptr);
         throw;
     }
 }
