@@ -232,8 +232,12 @@ RecordSet OdbcBackend::run(const QString &sql, const QVariantList &values, const
                 fail(q.lastError(), what);
             break;
         }
-        if (!q.nextResult())
+        if (!q.nextResult()) {
+            // The end of the results, or an error a later statement of a procedure raised.
+            if (q.lastError().isValid())
+                fail(q.lastError(), what);
             break;
+        }
     }
     rs.setRowsAffected(affected);
     return rs;
