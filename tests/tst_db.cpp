@@ -310,6 +310,34 @@ private slots:
         QCOMPARE(sb.connect()->execute(count).value(0, 0), before);
     }
 
+    void valuesMustFitThePlaces_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("values");
+        QTest::addColumn<int>("places");
+        QTest::newRow("one too few") << "insert into REPORTS..tbScratch values (?)" << 0 << 1;
+        QTest::newRow("one too many") << "insert into REPORTS..tbScratch values (?)" << 2 << 1;
+        QTest::newRow("several, too few") << "insert into REPORTS..tbScratch values (?); insert into REPORTS..tbScratch values (?)" << 1 << 2;
+        QTest::newRow("several, too many") << "insert into REPORTS..tbScratch values (?); insert into REPORTS..tbScratch values (?);" << 3 << 2;
+    }
+    void valuesMustFitThePlaces()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, values);
+        QFETCH(int, places);
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->execute(QStringLiteral("create table REPORTS..tbScratch(a text)"));
+        QVariantList given;
+        for (int i = 0; i < values; ++i)
+            given << QStringLiteral("v%1").arg(i);
+        const DbError e = expectError([&] { c->execute(statement, given); });
+        QCOMPARE(e.Number(), int(DbError::Statement));
+        QVERIFY2(e.Description().contains(QStringLiteral("has %1 places for values, but %2 were given").arg(places).arg(values)),
+                 qPrintable(e.Description()));
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from REPORTS..tbScratch")).value(0, 0), QStringLiteral("0"));
+    }
+
     void severalStatements_data()
     {
         QTest::addColumn<QString>("sql");

@@ -266,6 +266,26 @@ static void bindValue(sqlite3_stmt *st, int index, const QVariant &v)
     }
 }
 
+// True when nothing but blanks, semicolons and comments is left of a statement text.
+static bool onlyBlanks(const char *from, const char *end)
+{
+    while (from < end) {
+        const char c = *from;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';') {
+            ++from;
+        } else if (c == '-' && from + 1 < end && from[1] == '-') {
+            while (from < end && *from != '\n') ++from;
+        } else if (c == '/' && from + 1 < end && from[1] == '*') {
+            from += 2;
+            while (from + 1 < end && !(from[0] == '*' && from[1] == '/')) ++from;
+            from = from + 1 < end ? from + 2 : end;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 RecordSet SqliteBackend::run(const QString &sql, const QVariantList &values, Binding binding, const QString &what)
 {
     if (!m_db)
@@ -297,6 +317,24 @@ RecordSet SqliteBackend::run(const QString &sql, const QVariantList &values, Bin
             } else {
                 bindValue(st, p, values.value(nextValue++));
             }
+        }
+        // As the server does, a statement is refused when its "?" places and the values
+        // given do not match, before it runs (a text of several runs inside a savepoint).
+        if (binding == Binding::Sequential
+            && (nextValue > values.size() || (nextValue < values.size() && onlyBlanks(tail, end)))) {
+            sqlite3_finalize(st);
+            qsizetype places = nextValue;
+            for (const char *rest = tail; !onlyBlanks(rest, end);) {
+                sqlite3_stmt *more = nullptr;
+                if (sqlite3_prepare_v2(m_db, rest, int(end - rest), &more, &rest) != SQLITE_OK || !more) {
+                    sqlite3_finalize(more);
+                    break;
+                }
+                places += sqlite3_bind_parameter_count(more);
+                sqlite3_finalize(more);
+            }
+            throw DbError(DbError::Statement, QStringLiteral("%1 has %2 places for values, but %3 were given.")
+                                                  .arg(what).arg(places).arg(values.size()));
         }
         const int cols = sqlite3_column_count(st);
         RecordSet rs;
