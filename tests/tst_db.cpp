@@ -278,6 +278,66 @@ private slots:
         QCOMPARE(c->execute(QStringLiteral("select a from REPORTS..tbScratch")).value(0, 0), QStringLiteral("x;y"));
     }
 
+    void failedProcedureLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("alone") << false;
+        QTest::newRow("inside the caller's transaction") << true;
+    }
+    void failedProcedureLeavesNothing()
+    {
+        QFETCH(bool, inTransaction);
+        TestSandbox sb;
+        auto c = sb.connect();
+        const QString count = QStringLiteral("select count(*) from PATIENT_DATA..tbPatient");
+        const QString before = c->execute(count).value(0, 0);
+        // The walk-in registration adds the patient, then fails on raising its number.
+        c->execute(QStringLiteral("create trigger PATIENT_DATA.trStop before update on tbWalkInNum "
+                                  "begin select raise(abort, 'numbers are closed'); end"));
+        const QVariantList args{QStringLiteral("HALFWAY"), QStringLiteral("ONE"), QString(), QStringLiteral("1"),
+                                QStringLiteral("M"), QString(), QString(), QString(), QString(), QString()};
+        if (inTransaction) {
+            c->BeginTrans();
+            c->execute(QStringLiteral("create table REPORTS..tbScratch(a text)"));
+            c->execute(QStringLiteral("insert into REPORTS..tbScratch values (?)"), {QStringLiteral("kept")});
+        }
+        const DbError e = expectError([&] { c->callProcedure(QStringLiteral("PATIENT_DATA..spAddCashPatient"), args); });
+        QVERIFY2(e.Description().contains(QLatin1String("numbers are closed")), qPrintable(e.Description()));
+        if (inTransaction) {
+            c->CommitTrans();   // the caller goes on: its own work is kept, the procedure's is not
+            QCOMPARE(sb.connect()->execute(QStringLiteral("select a from REPORTS..tbScratch")).value(0, 0), QStringLiteral("kept"));
+        }
+        QCOMPARE(sb.connect()->execute(count).value(0, 0), before);
+    }
+
+    void valuesMustFitThePlaces_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("values");
+        QTest::addColumn<int>("places");
+        QTest::newRow("one too few") << "insert into REPORTS..tbScratch values (?)" << 0 << 1;
+        QTest::newRow("one too many") << "insert into REPORTS..tbScratch values (?)" << 2 << 1;
+        QTest::newRow("several, too few") << "insert into REPORTS..tbScratch values (?); insert into REPORTS..tbScratch values (?)" << 1 << 2;
+        QTest::newRow("several, too many") << "insert into REPORTS..tbScratch values (?); insert into REPORTS..tbScratch values (?);" << 3 << 2;
+    }
+    void valuesMustFitThePlaces()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, values);
+        QFETCH(int, places);
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->execute(QStringLiteral("create table REPORTS..tbScratch(a text)"));
+        QVariantList given;
+        for (int i = 0; i < values; ++i)
+            given << QStringLiteral("v%1").arg(i);
+        const DbError e = expectError([&] { c->execute(statement, given); });
+        QCOMPARE(e.Number(), int(DbError::Statement));
+        QVERIFY2(e.Description().contains(QStringLiteral("has %1 places for values, but %2 were given").arg(places).arg(values)),
+                 qPrintable(e.Description()));
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from REPORTS..tbScratch")).value(0, 0), QStringLiteral("0"));
+    }
+
     void severalStatements_data()
     {
         QTest::addColumn<QString>("sql");

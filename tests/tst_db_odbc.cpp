@@ -53,6 +53,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("plain") << "DRIVER={FreeTDS};Server=db1;UID=sa;PWD=Secret123;Database=PASSWORD";
         QTest::newRow("braced") << "DRIVER={FreeTDS};Server=db1;UID=sa;PWD={Se;cret123};Database=PASSWORD";
+        QTest::newRow("braced, closing brace doubled") << "DRIVER={FreeTDS};UID={sa};PWD={Se}};cret123};Database=PASSWORD";
         QTest::newRow("lower case, last") << "driver={FreeTDS};uid=sa;pwd=Secret123";
         QTest::newRow("password key") << "Provider=x;User ID=sa;Password=Secret123;";
     }

@@ -188,6 +188,59 @@ private slots:
             QCOMPARE(rs.value(0, column), first);
     }
 
+    // Every procedure the program calls, spelled as it is called, with the number of
+    // arguments it sends: the sandbox takes exactly that many and refuses any other number.
+    void argumentCounts_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<int>("arguments");
+        const QList<QPair<const char *, int>> calls{
+            {"PATIENT_DATA..spAddCashPatient", 10}, {"PATIENT_DATA..spGlobal_ListWalkIn", 2},
+            {"PATIENT_DATA..spGlobal_LoadWalkIn", 1}, {"PATIENT_DATA..spGlobal_UpdateWalkIn", 11},
+            {"PATIENT_DATA..spGlobal_WalkIn", 2}, {"BILLING..spGlobal_RegisteredOPD", 3},
+            {"Clinical_Area..spEarCare_SearchRevenue", 2}, {"Clinical_Area..spEarCare_GetPatient", 2},
+            {"CLINICAL_AREA..spEarCare_GetCashPatient", 2}, {"CLINICAL_AREA..spEarCare_Add_CashPatient", 10},
+            {"Clinical_Area..spEarCare_Append_Charging", 15}, {"Clinical_Area..spEarCare_SaveChargePrint", 6},
+            {"Clinical_Area..spEarCare_Assessment", 12}, {"Clinical_Area..spEarCare_GlobalDumpChargeSlip", 6},
+            {"Clinical_Area..spEarCare_DumpChargeSlip", 5}, {"Clinical_Area..SpEarCare_List_AllCharges", 3},
+            {"Clinical_Area..spEarCare_VerifyCharges", 4}, {"Clinical_ARea..spEarCare_UpdateCharging", 13},
+            {"Clinical_Area..spEarCare_ReprintChargeSlip", 1}, {"Clinical_Area..spEarCare_NurseRequest", 0},
+            {"CLinical_Area..spEarCare_LoadExamEntry", 1}, {"Clinical_Area..spEarCare_AssessmentStatus", 2},
+            {"Clinical_Area..spEarCare_AssessRevoke", 3}, {"HEMODIALYSIS..spKidney_SearchPatient", 2},
+            {"Hemodialysis..spKidney_ChargesbyPatient", 1}, {"Hemodialysis..spKidney_SaveChargePrint", 5},
+            {"Hemodialysis..spKidney_Rates", 1}, {"Hemodialysis..spKidney_SaveHemodialysisTreatMentRecord", 203},
+            {"RADIOLOGY..spRadio_CheckPending", 1}, {"RADIOLOGY..spRadio_RevokeNurseRequest", 2},
+        };
+        for (const auto &call : calls)
+            QTest::newRow(call.first) << QString::fromLatin1(call.first) << call.second;
+    }
+    void argumentCounts()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(int, arguments);
+        TestSandbox sb;
+        auto c = sb.connect();
+        auto values = [](int n) {
+            QVariantList v;
+            for (int i = 0; i < n; ++i)
+                v << QStringLiteral("1");
+            return v;
+        };
+        c->callProcedure(procedure, values(arguments));
+        for (int wrong : {arguments - 1, arguments + 1}) {
+            if (wrong < 0)
+                continue;
+            try {
+                c->callProcedure(procedure, values(wrong));
+                QFAIL(qPrintable(QStringLiteral("took %1 arguments").arg(wrong)));
+            } catch (const DbError &e) {
+                QCOMPARE(e.Number(), int(DbError::Statement));
+                QVERIFY2(e.Description().contains(QStringLiteral("takes %1 arguments, but %2 were given").arg(arguments).arg(wrong)),
+                         qPrintable(e.Description()));
+            }
+        }
+    }
+
     void patientPickerColumns()
     {
         TestSandbox sb;
@@ -284,6 +337,32 @@ private slots:
         QCOMPARE(SandboxCreator::commandLine({"talvenkel-sandbox", "create", sb.folder(), "--force"}), 0);
         QCOMPARE(sb.connect()->execute(QStringLiteral("select count(*) from PATIENT_DATA..tbPatient where PatientKind = 'W'")).value(0, 0),
                  QStringLiteral("4"));
+    }
+
+    void failedCreationLeavesTheOldSandbox()
+    {
+        TestSandbox sb;
+        sb.connect()->execute(QStringLiteral("delete from PATIENT_DATA..tbPatient where PatientKind = 'W'"));
+        // Something that is not a database file stands where one must go.
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(sb.folder() + QStringLiteral("/BILLING.db") + suffix);
+        QVERIFY(QDir().mkpath(sb.folder() + QStringLiteral("/BILLING.db/keep")));
+        try {
+            SandboxCreator::create(sb.folder(), TestSandbox::password());
+            QFAIL("created over a folder");
+        } catch (const DbError &e) {
+            QVERIFY2(e.Description().contains(QLatin1String("BILLING.db")), qPrintable(e.Description()));
+        }
+        // Nothing of a new sandbox was mixed into the old one, and nothing half-built stays.
+        QCOMPARE(QDir(sb.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral("creating")),
+                 QStringList());
+        QVERIFY(QFileInfo(sb.folder() + QStringLiteral("/BILLING.db/keep")).isDir());
+        RawSandbox raw(sb.folder());
+        sqlite3_stmt *st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(raw.db, "select count(*) from PATIENT_DATA.tbPatient where PatientKind = 'W'", -1, &st, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(st, 0), 0);
+        sqlite3_finalize(st);
     }
 
 private:

@@ -91,12 +91,25 @@ void SandboxCreator::create(const QString &folder, const QString &seedPassword)
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
         throw DbError(DbError::NotOpen, QStringLiteral("The sandbox folder \"%1\" cannot be created.").arg(folder));
+    const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    // Whatever stands in the way of a database file must be a file that can be moved aside.
+    for (const QString &db : SqliteBackend::databaseNames())
+        for (const QString &suffix : suffixes) {
+            const QFileInfo target(dir.filePath(db + QStringLiteral(".db") + suffix));
+            if (target.exists() && !target.isFile())
+                throw DbError(DbError::NotOpen, QStringLiteral("The sandbox cannot be created in \"%1\": %2 is in the way and is not a database file.")
+                                                    .arg(folder, target.fileName()));
+        }
     // Build in a temporary folder next to the target, then move the files in, so a failed
     // creation never leaves a half-made sandbox that looks complete.
     const QString staging = dir.filePath(QStringLiteral(".creating"));
     QDir(staging).removeRecursively();
     if (!QDir().mkpath(staging))
         throw DbError(DbError::NotOpen, QStringLiteral("The sandbox folder \"%1\" is not writable.").arg(folder));
+    struct RemoveStaging {
+        QString path;
+        ~RemoveStaging() { QDir(path).removeRecursively(); }
+    } removeStaging{staging};
     const QString hash = hashPassword(seedPassword);
     for (const QString &db : SqliteBackend::databaseNames()) {
         const QString file = QDir(staging).filePath(db + QStringLiteral(".db"));
@@ -112,31 +125,58 @@ void SandboxCreator::create(const QString &folder, const QString &seedPassword)
             for (const QString &seed : seedFiles(db))
                 execScript(h, resourceText(seed), QFileInfo(seed).fileName());
             if (db == QLatin1String("PASSWORD")) {
+                // Users without a hash could never sign in: a failure here fails the creation.
                 sqlite3_stmt *st = nullptr;
-                if (sqlite3_prepare_v2(h, "UPDATE tbPasswordMain SET PasswordHash = ?1", -1, &st, nullptr) == SQLITE_OK) {
+                int rc = sqlite3_prepare_v2(h, "UPDATE tbPasswordMain SET PasswordHash = ?1", -1, &st, nullptr);
+                if (rc == SQLITE_OK) {
                     const QByteArray u = hash.toUtf8();
                     sqlite3_bind_text(st, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-                    sqlite3_step(st);
+                    rc = sqlite3_step(st);
                 }
+                const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
                 sqlite3_finalize(st);
+                if (rc != SQLITE_DONE)
+                    throw DbError(DbError::Statement,
+                                  QStringLiteral("Creating the sandbox failed: the users' passwords could not be stored (%1).").arg(msg));
             }
             execScript(h, QStringLiteral("COMMIT;"), db);
         } catch (...) {
             sqlite3_close(h);
-            QDir(staging).removeRecursively();
             throw;
         }
         sqlite3_close(h);
     }
+    // Swap the files in: an earlier sandbox is moved aside first and put back when any
+    // move fails, so the folder ends up holding either the old sandbox or the new one.
+    const QString aside = QDir(staging).filePath(QStringLiteral("replaced"));
+    if (!QDir().mkpath(aside))
+        throw DbError(DbError::NotOpen, QStringLiteral("The sandbox folder \"%1\" is not writable.").arg(folder));
+    QStringList movedAside, movedIn;
+    auto undo = [&] {
+        for (const QString &name : std::as_const(movedIn))
+            QFile::remove(dir.filePath(name));
+        for (const QString &name : std::as_const(movedAside))
+            QFile::rename(QDir(aside).filePath(name), dir.filePath(name));
+    };
+    for (const QString &db : SqliteBackend::databaseNames())
+        for (const QString &suffix : suffixes) {
+            const QString name = db + QStringLiteral(".db") + suffix;
+            if (!QFileInfo::exists(dir.filePath(name)))
+                continue;
+            if (!QFile::rename(dir.filePath(name), QDir(aside).filePath(name))) {
+                undo();
+                throw DbError(DbError::NotOpen, QStringLiteral("The sandbox file %1 in \"%2\" cannot be replaced.").arg(name, folder));
+            }
+            movedAside << name;
+        }
     for (const QString &db : SqliteBackend::databaseNames()) {
         const QString name = db + QStringLiteral(".db");
-        QFile::remove(dir.filePath(name));
-        QFile::remove(dir.filePath(name + QStringLiteral("-wal")));
-        QFile::remove(dir.filePath(name + QStringLiteral("-shm")));
-        if (!QFile::rename(QDir(staging).filePath(name), dir.filePath(name)))
+        if (!QFile::rename(QDir(staging).filePath(name), dir.filePath(name))) {
+            undo();
             throw DbError(DbError::NotOpen, QStringLiteral("The sandbox file %1 cannot be written in \"%2\".").arg(name, folder));
+        }
+        movedIn << name;
     }
-    QDir(staging).removeRecursively();
 }
 
 namespace {

@@ -128,7 +128,8 @@ OdbcBackend::~OdbcBackend()
 
 QString OdbcBackend::withoutSecrets(const QString &text)
 {
-    static const QRegularExpression pwd(QStringLiteral("\\b(PWD|Password)\\s*=\\s*(\\{[^}]*\\}|[^;]*)"),
+    // A braced value may hold "}}" for each "}" of the password: it ends at a lone "}".
+    static const QRegularExpression pwd(QStringLiteral("\\b(PWD|Password)\\s*=\\s*(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
                                         QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     out.replace(pwd, QStringLiteral("\\1=*****"));
@@ -231,8 +232,12 @@ RecordSet OdbcBackend::run(const QString &sql, const QVariantList &values, const
                 fail(q.lastError(), what);
             break;
         }
-        if (!q.nextResult())
+        if (!q.nextResult()) {
+            // The end of the results, or an error a later statement of a procedure raised.
+            if (q.lastError().isValid())
+                fail(q.lastError(), what);
             break;
+        }
     }
     rs.setRowsAffected(affected);
     return rs;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <algorithm>
 #include <sqlite3.h>
 
 const QStringList &SqliteBackend::databaseNames()
@@ -265,6 +266,26 @@ static void bindValue(sqlite3_stmt *st, int index, const QVariant &v)
     }
 }
 
+// True when nothing but blanks, semicolons and comments is left of a statement text.
+static bool onlyBlanks(const char *from, const char *end)
+{
+    while (from < end) {
+        const char c = *from;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';') {
+            ++from;
+        } else if (c == '-' && from + 1 < end && from[1] == '-') {
+            while (from < end && *from != '\n') ++from;
+        } else if (c == '/' && from + 1 < end && from[1] == '*') {
+            from += 2;
+            while (from + 1 < end && !(from[0] == '*' && from[1] == '/')) ++from;
+            from = from + 1 < end ? from + 2 : end;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 RecordSet SqliteBackend::run(const QString &sql, const QVariantList &values, Binding binding, const QString &what)
 {
     if (!m_db)
@@ -296,6 +317,24 @@ RecordSet SqliteBackend::run(const QString &sql, const QVariantList &values, Bin
             } else {
                 bindValue(st, p, values.value(nextValue++));
             }
+        }
+        // As the server does, a statement is refused when its "?" places and the values
+        // given do not match, before it runs (a text of several runs inside a savepoint).
+        if (binding == Binding::Sequential
+            && (nextValue > values.size() || (nextValue < values.size() && onlyBlanks(tail, end)))) {
+            sqlite3_finalize(st);
+            qsizetype places = nextValue;
+            for (const char *rest = tail; !onlyBlanks(rest, end);) {
+                sqlite3_stmt *more = nullptr;
+                if (sqlite3_prepare_v2(m_db, rest, int(end - rest), &more, &rest) != SQLITE_OK || !more) {
+                    sqlite3_finalize(more);
+                    break;
+                }
+                places += sqlite3_bind_parameter_count(more);
+                sqlite3_finalize(more);
+            }
+            throw DbError(DbError::Statement, QStringLiteral("%1 has %2 places for values, but %3 were given.")
+                                                  .arg(what).arg(places).arg(values.size()));
         }
         const int cols = sqlite3_column_count(st);
         RecordSet rs;
@@ -344,17 +383,18 @@ RecordSet SqliteBackend::execute(const QString &statement, const QVariantList &v
         what = what.left(77) + QStringLiteral("...");
     what = QStringLiteral("The statement \"%1\"").arg(what);
     const QString sql = translate(statement);
-    // One statement is atomic by itself; a text of several is made all or nothing.
-    const bool autocommit = sqlite3_get_autocommit(m_db) && holdsSeveralStatements(sql);
-    if (autocommit)
+    // One statement is atomic by itself; a text of several is made all or nothing, also
+    // inside the caller's transaction (a savepoint nests in it).
+    const bool several = holdsSeveralStatements(sql);
+    if (several)
         exec("SAVEPOINT stmt");
     try {
         RecordSet rs = run(sql, values, Binding::Sequential, what);
-        if (autocommit)
+        if (several)
             exec("RELEASE stmt");
         return rs;
     } catch (...) {
-        if (autocommit) {
+        if (several) {
             sqlite3_exec(m_db, "ROLLBACK TO stmt", nullptr, nullptr, nullptr);
             sqlite3_exec(m_db, "RELEASE stmt", nullptr, nullptr, nullptr);
         }
@@ -397,6 +437,35 @@ bool SqliteBackend::holdsSeveralStatements(const QString &sql)
     return false;
 }
 
+int SqliteBackend::argumentCount(const QString &sql)
+{
+    // The highest ?N outside comments and quoted texts.
+    int count = 0;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            ++i;
+            while (i < n && sql.at(i) != c) ++i;
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n')) ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else if (c == QLatin1Char('?')) {
+            qsizetype j = ++i;
+            while (j < n && sql.at(j).isDigit()) ++j;
+            count = std::max(count, sql.mid(i, j - i).toInt());
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return count;
+}
+
 void SqliteBackend::setDefaultDatabase(const QString &database) { m_defaultDatabase = database; }
 
 RecordSet SqliteBackend::callProcedure(const ObjectName &written, const QVariantList &values)
@@ -410,20 +479,21 @@ RecordSet SqliteBackend::callProcedure(const ObjectName &written, const QVariant
         throw DbError(DbError::UnknownProcedure,
                       QStringLiteral("The stored procedure %1 does not exist in the database.").arg(full));
     const QString what = QStringLiteral("The procedure %1").arg(full);
-    // A procedure is all or nothing, also when it writes several tables.
-    const bool autocommit = sqlite3_get_autocommit(m_db);
-    if (autocommit)
-        exec("SAVEPOINT proc");
+    // As on the server, a call with too many or too few arguments is refused before it runs.
+    const int expected = argumentCount(sql);
+    if (values.size() != expected)
+        throw DbError(DbError::Statement, QStringLiteral("%1 takes %2 arguments, but %3 were given.")
+                                              .arg(what).arg(expected).arg(values.size()));
+    // A procedure is all or nothing, also when it writes several tables and also inside
+    // the caller's transaction: a failed one leaves nothing that a later commit could keep.
+    exec("SAVEPOINT proc");
     try {
         RecordSet rs = run(translate(sql), values, Binding::Numbered, what);
-        if (autocommit)
-            exec("RELEASE proc");
+        exec("RELEASE proc");
         return rs;
     } catch (...) {
-        if (autocommit) {
-            sqlite3_exec(m_db, "ROLLBACK TO proc", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_db, "RELEASE proc", nullptr, nullptr, nullptr);
-        }
+        sqlite3_exec(m_db, "ROLLBACK TO proc", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE proc", nullptr, nullptr, nullptr);
         throw;
     }
 }

@@ -37,6 +37,9 @@ public:
     // Procedure SQL by "database.name" (any letter case); empty when unknown.
     static QString procedureText(const QString &database, const QString &name);
 
+    // The number of arguments a procedure's SQL takes: its highest ?N.
+    static int argumentCount(const QString &sql);
+
     sqlite3 *handle() const { return m_db; }
     // True when a statement text holds more than one statement.
     static bool holdsSeveralStatements(const QString &sql);
