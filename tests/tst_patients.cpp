@@ -429,7 +429,7 @@ private slots:
         QCOMPARE(box(w, "txtFirstName"), QStringLiteral("JOSÉ"));
         QCOMPARE(box(w, "txtMiddleName"), QStringLiteral("O'NEIL"));
         QCOMPARE(box(w, "txtSex"), QStringLiteral("M"));
-        QCOMPARE(box(w, "txtDob"), QStringLiteral("1970-03-15"));
+        QCOMPARE(box(w, "txtDob"), QStringLiteral("03/15/1970"));
         QCOMPARE(box(w, "txtAge"), clsPatientSearch::ageOn(QDate(1970, 3, 15), QDate::currentDate()));
         QCOMPARE(box(w, "txtPno"), QStringLiteral("T90001"));
         QCOMPARE(box(w, "txtId"), QStringLiteral("990001"));
@@ -470,7 +470,7 @@ private slots:
         QCOMPARE(box(w, "txtFirstName"), QStringLiteral("MARÍA"));
         QCOMPARE(box(w, "txtMiddleName"), QStringLiteral("REYES"));
         QCOMPARE(box(w, "txtSex"), QStringLiteral("F"));
-        QCOMPARE(box(w, "txtDob"), QStringLiteral("1985-11-02"));
+        QCOMPARE(box(w, "txtDob"), QStringLiteral("11/02/1985"));
         QCOMPARE(box(w, "txtPno"), QStringLiteral("T90004"));
         QCOMPARE(box(w, "txtId"), QStringLiteral("OT9001"));
         QCOMPARE(box(w, "txtRoom"), QStringLiteral("OPD"));
@@ -478,7 +478,7 @@ private slots:
         QCOMPARE(box(w, "txtDoctor"), QStringLiteral("RIZAL, JOSE PROTACIO"));
         QCOMPARE(session().gRoomClassID, QStringLiteral("A"));
         QCOMPARE(session().gRoomID, QStringLiteral("OPD"));
-        QCOMPARE(session().gAdmissionDate, QStringLiteral("2026-12-15"));
+        QCOMPARE(session().gAdmissionDate, QStringLiteral("12/15/2026"));
         QCOMPARE(session().gAccountNumber, QStringLiteral("ACC-OT9001"));
         QCOMPARE(session().gStationDesc, QStringLiteral("OPD"));
         verifyShownFromStart(w, kHeaderBoxes);
@@ -498,7 +498,7 @@ private slots:
                                     << QStringLiteral("kept") << QStringLiteral("T-301") << QStringLiteral("12/01/2026");
         QTest::newRow("out-patient") << QStringLiteral("O") << QStringLiteral("OT9001") << QStringLiteral("T90004")
                                      << QStringList{QStringLiteral("XANTOS"), QStringLiteral("MARÍA"), QStringLiteral("REYES")}
-                                     << QStringLiteral("A") << QStringLiteral("OPD") << QStringLiteral("2026-12-15");
+                                     << QStringLiteral("A") << QStringLiteral("OPD") << QStringLiteral("12/15/2026");
     }
     void ledgerHandOver()
     {
@@ -546,7 +546,7 @@ private slots:
         QTest::newRow("visit not found") << QStringLiteral("O") << QStringLiteral("OT9001") << QStringLiteral("T90001")
                                          << QStringLiteral("C") << QStringLiteral("kept") << QStringLiteral("kept");
         QTest::newRow("visit found, person not") << QStringLiteral("O") << QStringLiteral("OT9099") << QStringLiteral("T99999")
-                                                 << QStringLiteral("A") << QStringLiteral("OPD") << QStringLiteral("2026-12-16");
+                                                 << QStringLiteral("A") << QStringLiteral("OPD") << QStringLiteral("12/16/2026");
     }
     void unconfirmedPatientKeepsTheHeader()
     {

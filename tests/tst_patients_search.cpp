@@ -42,7 +42,7 @@ private slots:
         QCOMPARE(a.Patient.FirstName, QStringLiteral("JOSÉ  "));
         QCOMPARE(a.Patient.MiddleName, QStringLiteral("O'NEIL "));
         QCOMPARE(a.Patient.Sex, QStringLiteral("M"));
-        QCOMPARE(a.Patient.BirthDate, QStringLiteral("1970-03-15"));
+        QCOMPARE(a.Patient.BirthDate, QStringLiteral("03/15/1970"));
         QCOMPARE(a.Patient.Account.AccountNumber, QStringLiteral("ACC-990001"));
         QCOMPARE(a.Account.Company, QStringLiteral("TEST COMPANY"));
         QCOMPARE(a.Age, clsPatientSearch::ageOn(QDate(1970, 3, 15), QDate::currentDate()));
@@ -78,7 +78,7 @@ private slots:
         auto &op = m_ps->PatientClass.clsOutPatient;
         QVERIFY(op.OpenOutPatient(QStringLiteral("OT9001"), QStringLiteral("T90004")));
         QCOMPARE(op.AdmissionDate.date, QDate(2026, 12, 15));
-        QCOMPARE(op.AdmissionDate.text(), QStringLiteral("2026-12-15"));
+        QCOMPARE(op.AdmissionDate.text(), QStringLiteral("12/15/2026"));
         QCOMPARE(op.Account.AccountNumber, QStringLiteral("ACC-OT9001"));
         // DoctorID1 is empty: the first named doctor is DoctorID2's.
         QCOMPARE(op.Doctor1.completename, QStringLiteral("RIZAL, JOSE PROTACIO"));

@@ -44,9 +44,20 @@ clsPatientSearch::DateValue clsPatientSearch::dateValue(const QString &stored)
 {
     DateValue v;
     v.stored = stored;
-    if (!stored.trimmed().isEmpty())
-        v.date = ValueRules::toDate(stored);
+    if (!stored.trimmed().isEmpty()) {
+        v.dateTime = ValueRules::toDateTime(stored);
+        v.date = v.dateTime.date();
+    }
     return v;
+}
+
+QString clsPatientSearch::DateValue::text() const
+{
+    if (!dateTime.isValid())
+        return stored;
+    if (dateTime.time() == QTime(0, 0))
+        return ValueRules::formatDate(date);
+    return ValueRules::formatDateTime(dateTime);
 }
 
 clsPatientSearch::DoctorT clsPatientSearch::readDoctor(const QString &doctorId) const
@@ -94,8 +105,9 @@ bool clsPatientSearch::PatientT::LoadPatient(const QString &hospitalNumber)
     FirstName = rs.value(0, 2);
     MiddleName = rs.value(0, 3);
     Sex = rs.value(0, 4);
-    BirthDate = rs.value(0, 5);
-    Age = ageOn(ValueRules::toDate(BirthDate), QDate::currentDate());
+    const DateValue birth = dateValue(rs.value(0, 5));
+    BirthDate = birth.text();
+    Age = ageOn(birth.date, QDate::currentDate());
     Account = AccountT();
     return true;
 }

@@ -18,11 +18,15 @@ class clsPatientSearch : public Component
 public:
     // A date as the component gives it: the stored text, and the date it holds (invalid
     // when the text holds none).
+    // A date of the master file. Its text form is the desk's own ("mm/dd/yyyy", with the
+    // time "hh:mm:ss AM/PM" after it when the stored value has one), as a date converted to
+    // text reads on the unit's machines.
     struct DateValue
     {
         QString stored;
         QDate date;
-        QString text() const { return stored; }
+        QDateTime dateTime;
+        QString text() const;
         bool isValid() const { return date.isValid(); }
     };
 
@@ -63,7 +67,7 @@ public:
         QString FirstName;
         QString MiddleName;
         QString Sex;
-        QString BirthDate;   // as stored
+        QString BirthDate;   // the date as text ("mm/dd/yyyy"), or as stored when it holds none
         QString Age;         // whole years at today's date; empty without a birth date
         AccountT Account;
         // Reads the person with this hospital number; false when there is none (the

@@ -53,6 +53,10 @@ void Session::showChild(QWidget *w)
         }
         sub->show();
         w->show();
+        // A frame narrower than the window centres it with its left or top edge outside
+        // the frame, out of reach; keep the title bar and the first controls visible.
+        if (sub->x() < 0 || sub->y() < 0)
+            sub->move(qMax(0, sub->x()), qMax(0, sub->y()));
         area->setActiveSubWindow(sub);
         sub->raise();
         return;
