@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -154,6 +155,41 @@ private slots:
         QCOMPARE(session().gRoomID, QStringLiteral("201"));
         ledger->close();
         QVERIFY(main->mnuMLedger->isEnabled());
+    }
+
+    // The picker's own search: Enter in its box moves to "Search" and searches; Enter on the
+    // focused button presses it again, as on the unit's desktops.
+    void enterOnTheFocusedSearchButton()
+    {
+        TestSandbox sb;
+        prepare(sb);
+        Logins logins;
+        logins.good();
+        MessageBoxHook boxes;
+        QCOMPARE(Main(false), 0);
+        session().mainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(session().mainForm.data()));
+        session().mainForm->findChild<QAction *>(QStringLiteral("mnuInTransactionEntry"))->trigger();
+        frmPostCharges *post = session().existing<frmPostCharges>();
+        QTest::keyClick(post->txtLastName, Qt::Key_Return);
+        frmSearchPatient *picker = session().existing<frmSearchPatient>();
+        QVERIFY(picker);
+        int searches = 0;
+        session().gConnection->setObserver([&](const QString &statement, const QVariantList &) {
+            if (statement.contains(QStringLiteral("spEarCare_GetPatient")))
+                ++searches;
+        });
+        picker->txtLastName->setFocus();
+        QTest::keyClicks(picker->txtLastName, QStringLiteral("santos"));
+        QTest::keyClick(picker->txtLastName, Qt::Key_Return);
+        QCOMPARE(searches, 1);
+        QVERIFY2(picker->cmdSearch->hasFocus(), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() + QStringLiteral(" ") + QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) : QStringLiteral("none")));
+        const int rows = picker->ListView1->topLevelItemCount();
+        QVERIFY(rows > 0);
+        QTest::keyClick(picker->cmdSearch, Qt::Key_Return);
+        QCOMPARE(searches, 2);
+        QCOMPARE(picker->ListView1->topLevelItemCount(), rows);
+        session().gConnection->setObserver({});
     }
 
     // The code search on the seeded unit, set up as the main window's load leaves it:

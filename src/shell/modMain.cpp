@@ -10,6 +10,7 @@
 #include "components/clsCurrentUser.h"
 #include "components/clsDrug.h"
 #include "components/clsPatientSearch.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MessageBox.h"
 #include "session/Session.h"
 
@@ -55,6 +56,7 @@ bool InitComponents()
 
 int Main(bool runEventLoop)
 {
+    Keys::enterPressesFocusedButton();
     Session &s = session();
     s.gIniPath = iniPathFor(s.appPath());
     try {

@@ -1,6 +1,9 @@
 #include "Keys.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QObject>
@@ -42,9 +45,40 @@ public:
         return false;
     }
 };
+class ButtonEnterFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !obj->isWidgetType())
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (!Keys::isEnter(ke->key()) || (ke->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || ke->isAutoRepeat())
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(obj);
+        if (!button || !button->isEnabled() || !button->hasFocus())
+            return false;
+        // Push buttons in dialogs already answer Enter (auto-default).
+        auto *push = qobject_cast<QPushButton *>(button);
+        if (push && push->autoDefault() && qobject_cast<QDialog *>(push->window()))
+            return false;
+        button->click();
+        return true;
+    }
+};
 } // namespace
 
 namespace Keys {
+void enterPressesFocusedButton()
+{
+    static ButtonEnterFilter *filter = nullptr;
+    if (filter || !qApp)
+        return;
+    filter = new ButtonEnterFilter(qApp);
+    qApp->installEventFilter(filter);
+}
+
 void makeUpperCase(QWidget *box) { box->installEventFilter(new UpperCaseFilter(box)); }
 void enterMovesNext(QWidget *box) { box->installEventFilter(new EnterFilter(box)); }
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }

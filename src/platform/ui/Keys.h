@@ -14,4 +14,8 @@ void enterMovesNext(QWidget *box);
 // Moves the focus from w to the next control in tab order, as a Tab keystroke does.
 void sendTab(QWidget *w);
 bool isEnter(int key);
+// Enter on a focused button presses it, as on the unit's desktops, also in windows that
+// are not dialogs (where Qt leaves Enter to the default button). Installed once for the
+// application; calling it again does nothing.
+void enterPressesFocusedButton();
 } // namespace Keys
