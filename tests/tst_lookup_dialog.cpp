@@ -275,6 +275,28 @@ private slots:
         QCOMPARE(dialog().ResultCode, QStringLiteral("B01"));
     }
 
+    // The dialog is reused: a showing that ends while its search box has the focus must not
+    // leave the next caller's greyed box with its text selected.
+    void greyedBoxAfterTypedSearchShowsNoSelection()
+    {
+        Fixture f;
+        dialog().Criteria = QStringLiteral("A");
+        frmSearch::modalHook = [&](frmSearch *d) { QTest::keyClicks(d->txtSearchStr, QStringLiteral("b")); };
+        dialog().showModal();
+        bool checked = false;
+        frmSearch::modalHook = [&](frmSearch *d) {
+            QTest::qWait(20);
+            QVERIFY(!d->txtSearchStr->isEnabled());
+            QCOMPARE(d->txtSearchStr->text(), QStringLiteral("HEART STATION"));
+            QVERIFY(!d->txtSearchStr->hasSelectedText());
+            checked = true;
+            QTest::keyClick(d, Qt::Key_Escape);
+        };
+        clsDepartmentCode dept;
+        QVERIFY(!dept.ValidateDepartment(QStringLiteral("zz")));
+        QVERIFY(checked);
+    }
+
     void departments_data()
     {
         QTest::addColumn<QString>("code");

@@ -174,8 +174,13 @@ void frmSearch::load()
     grdDispWindow->setColWidth(0, 200);
     grdDispWindow->setColWidth(1, 4150);
     grdDispWindow->setColWidth(2, 1500);
-    if (DisableSearch)
-        txtSearchStr->deselect();   // a greyed box shows no selection
+    if (DisableSearch) {
+        // A greyed box shows no selection. Showing a dialog hands its last focus widget a
+        // focus-in, disabled or not, and a line edit selects its text on one; so the grid
+        // is made the focus widget before the dialog is shown.
+        grdDispWindow->setFocus(Qt::OtherFocusReason);
+        txtSearchStr->deselect();
+    }
 }
 
 bool frmSearch::showModal()
@@ -218,7 +223,13 @@ bool frmSearch::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtSearchStr) {
         if (event->type() == QEvent::FocusIn) {
-            QTimer::singleShot(0, txtSearchStr, [box = txtSearchStr] { box->selectAll(); });
+            // Selected once the focus has settled, and only while the box still holds it: a
+            // focus change queued as the dialog closes must not select the text of a box
+            // that the next caller shows greyed.
+            QTimer::singleShot(0, txtSearchStr, [box = txtSearchStr] {
+                if (box->isEnabled() && box->hasFocus())
+                    box->selectAll();
+            });
         } else if (event->type() == QEvent::KeyPress) {
             auto *ke = static_cast<QKeyEvent *>(event);
             const int key = ke->key();
