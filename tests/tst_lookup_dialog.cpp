@@ -8,6 +8,7 @@
 #include "shell/frmSearch.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +77,13 @@ private slots:
             QCOMPARE(d->grdDispWindow->Row(), 1);
             QCOMPARE(d->txtSearchStr->text(), QStringLiteral("ABDOMEN"));
             QVERIFY(d->cmdSelect->isEnabled());
+            // The check box, the help tip and the two pictures are shown.
+            QCOMPARE(d->chkAutoSearch->text(), QStringLiteral("AutoSearch"));
+            QCOMPARE(d->lblHelpTip->text(), QStringLiteral("Help Tip"));
+            for (QLabel *picture : {d->imgSearch, d->imgHelpTip}) {
+                QVERIFY(picture->isVisible());
+                QVERIFY(!picture->pixmap().isNull());
+            }
             QCOMPARE(d->grdDispWindow->ColWidth(1), 4155);
             QCOMPARE(d->grdDispWindow->columnWidth(1), 100);
             QVERIFY(d->grdDispWindow->model()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -71,6 +72,13 @@ frmSearch::frmSearch()
     auto *fl = new QVBoxLayout(fraRecords);
     fl->addWidget(grdDispWindow);
 
+    // The two pictures, beside the title and beside the help tip.
+    imgSearch = new QLabel(titleBox);
+    imgSearch->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(24, 24));
+    imgSearch->setGeometry(Twips::toPixels(200 + 4150 + 1500) + 24 - 24, 2, 24, 24);
+    imgHelpTip = new QLabel(this);
+    imgHelpTip->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+
     lblHelpTip = new QLabel(QStringLiteral("Help Tip"), this);
     cmdSelect = new QPushButton(QStringLiteral("&Select"), this);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -79,6 +87,7 @@ frmSearch::frmSearch()
         b->setDefault(false);
     }
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(imgHelpTip);
     buttons->addWidget(lblHelpTip, 1);
     buttons->addWidget(cmdSelect);
     buttons->addWidget(cmdCancel);
