@@ -104,9 +104,13 @@ private slots:
     void noRowsNothingChosen()
     {
         Fixture f;
+        dialog().Criteria = QStringLiteral("A");
+        frmSearch::modalHook = [](frmSearch *d) { QCOMPARE(d->txtSearchStr->text(), QStringLiteral("ABDOMEN")); };
+        dialog().showModal();   // an earlier showing, cancelled
         dialog().Criteria = QStringLiteral("ZZZ");
         frmSearch::modalHook = [&](frmSearch *d) {
             QCOMPARE(d->grdDispWindow->Rows(), 1);
+            QCOMPARE(d->txtSearchStr->text(), QString());
             QVERIFY(!d->cmdSelect->isEnabled());
             QTest::keyClick(d->txtSearchStr, Qt::Key_Return);
             QTest::keyClick(d->grdDispWindow, Qt::Key_Return);

@@ -161,6 +161,9 @@ void frmSearch::load()
 {
     Valid = false;
     m_typed = false;
+    // Each showing starts with an empty box, which only the current row then writes: the
+    // text of an earlier showing never stands over a list that has no row.
+    txtSearchStr->clear();
     lblHospital->setText(session().gHospitalName);
     setWindowTitle(SearchCaption);
     lblSTitle->setText(SearchCaption);
