@@ -8,6 +8,7 @@
 #include "shell/frmSearch.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +77,13 @@ private slots:
             QCOMPARE(d->grdDispWindow->Row(), 1);
             QCOMPARE(d->txtSearchStr->text(), QStringLiteral("ABDOMEN"));
             QVERIFY(d->cmdSelect->isEnabled());
+            // The check box, the help tip and the two pictures are shown.
+            QCOMPARE(d->chkAutoSearch->text(), QStringLiteral("AutoSearch"));
+            QCOMPARE(d->lblHelpTip->text(), QStringLiteral("Help Tip"));
+            for (QLabel *picture : {d->imgSearch, d->imgHelpTip}) {
+                QVERIFY(picture->isVisible());
+                QVERIFY(!picture->pixmap().isNull());
+            }
             QCOMPARE(d->grdDispWindow->ColWidth(1), 4155);
             QCOMPARE(d->grdDispWindow->columnWidth(1), 100);
             QVERIFY(d->grdDispWindow->model()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
@@ -96,9 +104,13 @@ private slots:
     void noRowsNothingChosen()
     {
         Fixture f;
+        dialog().Criteria = QStringLiteral("A");
+        frmSearch::modalHook = [](frmSearch *d) { QCOMPARE(d->txtSearchStr->text(), QStringLiteral("ABDOMEN")); };
+        dialog().showModal();   // an earlier showing, cancelled
         dialog().Criteria = QStringLiteral("ZZZ");
         frmSearch::modalHook = [&](frmSearch *d) {
             QCOMPARE(d->grdDispWindow->Rows(), 1);
+            QCOMPARE(d->txtSearchStr->text(), QString());
             QVERIFY(!d->cmdSelect->isEnabled());
             QTest::keyClick(d->txtSearchStr, Qt::Key_Return);
             QTest::keyClick(d->grdDispWindow, Qt::Key_Return);
@@ -273,6 +285,28 @@ private slots:
         };
         QVERIFY(dialog().showModal());
         QCOMPARE(dialog().ResultCode, QStringLiteral("B01"));
+    }
+
+    // The dialog is reused: a showing that ends while its search box has the focus must not
+    // leave the next caller's greyed box with its text selected.
+    void greyedBoxAfterTypedSearchShowsNoSelection()
+    {
+        Fixture f;
+        dialog().Criteria = QStringLiteral("A");
+        frmSearch::modalHook = [&](frmSearch *d) { QTest::keyClicks(d->txtSearchStr, QStringLiteral("b")); };
+        dialog().showModal();
+        bool checked = false;
+        frmSearch::modalHook = [&](frmSearch *d) {
+            QTest::qWait(20);
+            QVERIFY(!d->txtSearchStr->isEnabled());
+            QCOMPARE(d->txtSearchStr->text(), QStringLiteral("HEART STATION"));
+            QVERIFY(!d->txtSearchStr->hasSelectedText());
+            checked = true;
+            QTest::keyClick(d, Qt::Key_Escape);
+        };
+        clsDepartmentCode dept;
+        QVERIFY(!dept.ValidateDepartment(QStringLiteral("zz")));
+        QVERIFY(checked);
     }
 
     void departments_data()

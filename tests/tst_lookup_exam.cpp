@@ -7,6 +7,7 @@
 #include "shell/frmSearcher.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -122,6 +123,28 @@ private slots:
         QCOMPARE(w->grdDispWindow->Rows(), 9);
         QCOMPARE(w->txtSearchStr->text(), QStringLiteral("a"));
         QCOMPARE(QApplication::focusWidget(), w->grdDispWindow);
+        w->close();
+    }
+
+    // Tab is no typed character: it moves on in the tab order, narrows nothing, chooses nothing.
+    void tabMovesOnWithoutNarrowing()
+    {
+        Fixture f;
+        session().gExamFilter = QStringLiteral("CHE");
+        frmSearcher *w = f.open();
+        QTRY_COMPARE(QApplication::focusWidget(), w->txtSearchStr);
+        QTRY_COMPARE(w->grdDispWindow->Rows(), 3);
+        QTest::qWait(20);
+        const qsizetype opened = f.sent.size();
+        QTest::keyClick(w->txtSearchStr, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->chkAutoSearch);
+        QCOMPARE(f.sent.size(), opened);
+        QTest::keyClick(w->chkAutoSearch, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->grdDispWindow);
+        QTest::keyClick(w->grdDispWindow, Qt::Key_Tab);
+        QVERIFY(w->isVisible());
+        QCOMPARE(f.sent.size(), opened);
+        QCOMPARE(w->grdDispWindow->Rows(), 3);
         w->close();
     }
 

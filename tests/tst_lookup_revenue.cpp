@@ -154,21 +154,27 @@ private slots:
         }
     }
 
-    // Two rows for one code are not exact: the search runs and the dialog opens. A choice
-    // whose own lookup is again not exact answers false and keeps the earlier values.
+    // Two rows for one code are not exact: the search runs and the dialog opens. A chosen
+    // code is taken from the first row of its own lookup, even when that lookup again
+    // returns two rows; one that has gone meanwhile answers false and keeps the earlier values.
     void twoExactRowsLeadToTheSearch_data()
     {
         QTest::addColumn<QString>("pick");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QString>("revenueId");
-        QTest::newRow("a unique code chosen") << "ZQ2" << true << "ZQ2";
-        QTest::newRow("the doubled code chosen") << "ZQ1" << false << "ZR1";
+        QTest::addColumn<QString>("revenue");
+        QTest::addColumn<bool>("removeChosen");
+        QTest::newRow("a unique code chosen") << "ZQ2" << true << "ZQ2" << "ZQUIET TWO" << false;
+        QTest::newRow("the doubled code chosen") << "ZQ1" << true << "ZQ1" << "ZQUIET ONE" << false;
+        QTest::newRow("the chosen code gone") << "ZQ2" << false << "ZR1" << "ZRATES NONE" << true;
     }
     void twoExactRowsLeadToTheSearch()
     {
         QFETCH(QString, pick);
         QFETCH(bool, result);
         QFETCH(QString, revenueId);
+        QFETCH(QString, revenue);
+        QFETCH(bool, removeChosen);
         Fixture f;
         allowDuplicateCodes();
         clsRevenueCode rev;
@@ -177,11 +183,15 @@ private slots:
         frmSearch::modalHook = [&](frmSearch *d) {
             d->txtSearchStr->clear();
             QTest::keyClicks(d->txtSearchStr, QStringLiteral("zq"));
+            if (removeChosen)
+                session().gConnection->execute(QStringLiteral("delete from build_file..tbCoRevenueCode where RevenueID = ?"), {pick});
             pickCode(d, pick);
         };
         QCOMPARE(rev.ValidateRevenue(QStringLiteral("ZQ1")), result);
-        QCOMPARE(f.modes(), (QStringList{"1", "2", "0", "0", "0", "1"}));
+        QCOMPARE(f.modes().mid(0, 5), (QStringList{"1", "2", "0", "0", "0"}));
+        QCOMPARE(f.modes().last(), QStringLiteral("1"));
         QCOMPARE(rev.RevenueID(), revenueId);
+        QCOMPARE(rev.Revenue(), revenue);
         QVERIFY(f.messages.shown().isEmpty());
     }
 

@@ -41,9 +41,10 @@ bool clsRevenueCode::ValidateRevenue(const QString &RevenueID)
             return false;
         code = dialog.ResultCode;
         exact = search(QStringLiteral("1"), code);
-        // The chosen code must itself be exact; otherwise the earlier values stay and the
-        // caller keeps the user on the line.
-        if (exact.RecordCount() != 1)
+        // A chosen code is taken from the first row its lookup returns. When that lookup
+        // finds nothing (the row went meanwhile), the earlier values stay and the caller
+        // keeps the user on the line.
+        if (exact.RecordCount() == 0)
             return false;
     }
     fill(exact);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -71,6 +72,13 @@ frmSearch::frmSearch()
     auto *fl = new QVBoxLayout(fraRecords);
     fl->addWidget(grdDispWindow);
 
+    // The two pictures, beside the title and beside the help tip.
+    imgSearch = new QLabel(titleBox);
+    imgSearch->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(24, 24));
+    imgSearch->setGeometry(Twips::toPixels(200 + 4150 + 1500) + 24 - 24, 2, 24, 24);
+    imgHelpTip = new QLabel(this);
+    imgHelpTip->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+
     lblHelpTip = new QLabel(QStringLiteral("Help Tip"), this);
     cmdSelect = new QPushButton(QStringLiteral("&Select"), this);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -79,6 +87,7 @@ frmSearch::frmSearch()
         b->setDefault(false);
     }
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(imgHelpTip);
     buttons->addWidget(lblHelpTip, 1);
     buttons->addWidget(cmdSelect);
     buttons->addWidget(cmdCancel);
@@ -152,6 +161,9 @@ void frmSearch::load()
 {
     Valid = false;
     m_typed = false;
+    // Each showing starts with an empty box, which only the current row then writes: the
+    // text of an earlier showing never stands over a list that has no row.
+    txtSearchStr->clear();
     lblHospital->setText(session().gHospitalName);
     setWindowTitle(SearchCaption);
     lblSTitle->setText(SearchCaption);
@@ -174,8 +186,13 @@ void frmSearch::load()
     grdDispWindow->setColWidth(0, 200);
     grdDispWindow->setColWidth(1, 4150);
     grdDispWindow->setColWidth(2, 1500);
-    if (DisableSearch)
-        txtSearchStr->deselect();   // a greyed box shows no selection
+    if (DisableSearch) {
+        // A greyed box shows no selection. Showing a dialog hands its last focus widget a
+        // focus-in, disabled or not, and a line edit selects its text on one; so the grid
+        // is made the focus widget before the dialog is shown.
+        grdDispWindow->setFocus(Qt::OtherFocusReason);
+        txtSearchStr->deselect();
+    }
 }
 
 bool frmSearch::showModal()
@@ -218,7 +235,13 @@ bool frmSearch::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtSearchStr) {
         if (event->type() == QEvent::FocusIn) {
-            QTimer::singleShot(0, txtSearchStr, [box = txtSearchStr] { box->selectAll(); });
+            // Selected once the focus has settled, and only while the box still holds it: a
+            // focus change queued as the dialog closes must not select the text of a box
+            // that the next caller shows greyed.
+            QTimer::singleShot(0, txtSearchStr, [box = txtSearchStr] {
+                if (box->isEnabled() && box->hasFocus())
+                    box->selectAll();
+            });
         } else if (event->type() == QEvent::KeyPress) {
             auto *ke = static_cast<QKeyEvent *>(event);
             const int key = ke->key();

@@ -52,6 +52,8 @@ public:
     QGroupBox *fraRecords = nullptr;
     FlexGrid *grdDispWindow = nullptr;
     QLabel *lblHelpTip = nullptr;
+    QLabel *imgSearch = nullptr;     // the two pictures: no part in the behaviour
+    QLabel *imgHelpTip = nullptr;
     QPushButton *cmdSelect = nullptr;
     QPushButton *cmdCancel = nullptr;
 

@@ -28,10 +28,11 @@ std::shared_ptr<Connection> examConnection()
     return session().gConnection;
 }
 
+// A character typed: Escape cancels and Tab moves on, so neither counts.
 bool isTypedKey(const QKeyEvent *ke)
 {
-    return !ke->text().isEmpty() && ke->key() != Qt::Key_Escape
-           && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    return !ke->text().isEmpty() && ke->key() != Qt::Key_Escape && ke->key() != Qt::Key_Tab
+           && ke->key() != Qt::Key_Backtab && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 } // namespace
 
