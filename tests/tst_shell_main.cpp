@@ -206,6 +206,8 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("damaged files") << "damaged";
         QTest::newRow("folder cannot be made") << "unwritable";
+        // A sandbox that lost one file keeps the unit's data: never silently re-created.
+        QTest::newRow("one database missing") << "incomplete";
     }
     void sandboxCannotOpen()
     {
@@ -221,10 +223,17 @@ private slots:
                                    "PASSWORD", "build_file", "INVENTORY", "REPORTS"})
                 writeFile(folder + QLatin1Char('/') + QString::fromLatin1(db) + QStringLiteral(".db"),
                           QByteArray(4096, 'x'));
+        } else if (kind == QLatin1String("incomplete")) {
+            TestSandbox sb;
+            folder = dir.filePath(QStringLiteral("sandbox"));
+            QVERIFY(QDir().rename(sb.folder(), folder));
+            QVERIFY(QFile::remove(folder + QStringLiteral("/REPORTS.db")));
         } else {
             writeFile(dir.filePath(QStringLiteral("plainfile")), "x");
             folder = dir.filePath(QStringLiteral("plainfile/sandbox"));
         }
+        const QByteArray patientsBefore = QFile::exists(folder + QStringLiteral("/PATIENT_DATA.db"))
+            ? readFile(folder + QStringLiteral("/PATIENT_DATA.db")) : QByteArray();
         writeFile(dir.filePath(QStringLiteral("talven_user.ini")),
                   "Backend = sandbox\r\nSandboxFolder = " + folder.toLocal8Bit() + "\r\n");
         clsCurrentUser::setSandboxPasswordPrompt([] { return QStringLiteral("seed-pass"); });
@@ -237,6 +246,11 @@ private slots:
         QCOMPARE(hook.shown().at(0).icon, MessageBox::Critical);
         QVERIFY(!session().gCurrentUser->Connected());
         QVERIFY(session().mainForm.isNull());
+        if (kind == QLatin1String("incomplete")) {
+            QVERIFY2(hook.shown().at(0).text.contains(QStringLiteral("REPORTS")), qPrintable(hook.shown().at(0).text));
+            QVERIFY(!QFile::exists(folder + QStringLiteral("/REPORTS.db")));
+            QCOMPARE(readFile(folder + QStringLiteral("/PATIENT_DATA.db")), patientsBefore);
+        }
     }
 
     // First start without a sandbox: it is made with the password chosen in the prompt,

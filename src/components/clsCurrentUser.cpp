@@ -99,7 +99,9 @@ bool clsCurrentUser::openConnection()
                 folder = SandboxCreator::defaultFolder(session().appPath());
             else   // a relative folder is beside the program, wherever it was started from
                 folder = QDir(session().appPath()).absoluteFilePath(folder);
-            if (!SandboxCreator::exists(folder)) {
+            // Only a folder without any of the databases gets a new sandbox: one that lost
+            // a file keeps the unit's data and is reported by the opening below.
+            if (!SandboxCreator::holdsAny(folder)) {
                 QString seed = SandboxCreator::passwordSetting();
                 if (seed.isEmpty()) {
                     if (sandboxPrompt()) {

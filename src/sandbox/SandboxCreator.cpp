@@ -79,6 +79,15 @@ bool SandboxCreator::exists(const QString &folder)
     return true;
 }
 
+bool SandboxCreator::holdsAny(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &db : SqliteBackend::databaseNames())
+        if (QFileInfo::exists(dir.filePath(db + QStringLiteral(".db"))))
+            return true;
+    return false;
+}
+
 QString SandboxCreator::passwordSetting()
 {
     return qEnvironmentVariable("TALVENKEL_SANDBOX_PASSWORD");

@@ -14,6 +14,9 @@ public:
     static void create(const QString &folder, const QString &seedPassword);
     // True when the folder holds a complete sandbox.
     static bool exists(const QString &folder);
+    // True when the folder holds at least one of the sandbox's database files (a complete
+    // sandbox, or one that lost a file: never to be replaced without asking).
+    static bool holdsAny(const QString &folder);
     // The sandbox folder the program uses beside its executable.
     static QString defaultFolder(const QString &appPath);
     // "talvenkel-sandbox create DIR" and "talvenkel-sandbox generate DIR [options]".
