@@ -2,6 +2,7 @@
 
 #include "components/frmLogin.h"
 #include "platform/db/Connection.h"
+#include "platform/db/OdbcBackend.h"
 #include "platform/ui/MessageBox.h"
 #include "sandbox/SandboxCreator.h"
 #include "session/Session.h"
@@ -24,15 +25,6 @@ clsCurrentUser::SandboxPasswordPrompt &sandboxPrompt()
 {
     static clsCurrentUser::SandboxPasswordPrompt p;
     return p;
-}
-
-// One ODBC attribute value in braces, so that no character of it can start another
-// attribute.
-QString braced(const QString &value)
-{
-    QString v = value;
-    v.replace(QLatin1Char('}'), QStringLiteral("}}"));
-    return QLatin1Char('{') + v + QLatin1Char('}');
 }
 
 // Overwrites the bytes of a secret before its buffer is released.
@@ -70,9 +62,9 @@ QString clsCurrentUser::odbcConnectionString(const QString &driver, const QStrin
     QString host = server;
     if (!port.isEmpty())
         host += QLatin1Char(',') + port;
-    QString text = QStringLiteral("Driver=%1;Server=%2;Database=%3;").arg(braced(driver), braced(host), braced(database));
+    QString text = QStringLiteral("Driver=%1;Server=%2;Database=%3;").arg(OdbcBackend::bracedValue(driver), OdbcBackend::bracedValue(host), OdbcBackend::bracedValue(database));
     if (!user.isEmpty())
-        text += QStringLiteral("Uid=%1;Pwd=%2;").arg(braced(user), braced(password));
+        text += QStringLiteral("Uid=%1;Pwd=%2;").arg(OdbcBackend::bracedValue(user), OdbcBackend::bracedValue(password));
     else
         text += QStringLiteral("Trusted_Connection=Yes;");
     return text;

@@ -296,3 +296,10 @@ void OdbcBackend::setDefaultDatabase(const QString &database)
         throw DbError(DbError::BadValue, QStringLiteral("\"%1\" is not a database name.").arg(database));
     run(QStringLiteral("USE [%1]").arg(database), {}, QStringLiteral("Choosing the database %1").arg(database));
 }
+
+QString OdbcBackend::bracedValue(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+}

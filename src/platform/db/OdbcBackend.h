@@ -33,6 +33,9 @@ public:
     static bool isPlainIdentifier(const QString &name);
     // A driver message with any password (PWD=...) blotted out.
     static QString withoutSecrets(const QString &text);
+    // One connection-string attribute value in braces ("}" doubled), so that no character
+    // of it can end the value or start another attribute.
+    static QString bracedValue(const QString &value);
 
 private:
     RecordSet run(const QString &sql, const QVariantList &values, const QString &what);

@@ -2,6 +2,7 @@
 
 #include "components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
+#include "platform/db/OdbcBackend.h"
 #include "platform/text/ValueRules.h"
 #include "session/Session.h"
 
@@ -362,14 +363,6 @@ void Report::refresh() { m_data.reset(); }
 // ---------------------------------------------------------------------------------------
 // Reading
 
-namespace {
-QString bracedOdbcValue(const QString &v)
-{
-    QString s = v;
-    s.replace(QLatin1Char('}'), QStringLiteral("}}"));
-    return QLatin1Char('{') + s + QLatin1Char('}');
-}
-} // namespace
 
 std::shared_ptr<Connection> Report::connectionFor(const QString &query) const
 {
@@ -392,8 +385,8 @@ std::shared_ptr<Connection> Report::connectionFor(const QString &query) const
     // Another server: a connection of its own with the table's credentials, kept only
     // while the rows are read.
     const QString cs = QStringLiteral("Driver={SQL Server};Server=%1;Database=%2;UID=%3;PWD=%4;")
-                           .arg(bracedOdbcValue(first->m_server), bracedOdbcValue(first->m_database),
-                                bracedOdbcValue(first->m_user), bracedOdbcValue(first->m_password));
+                           .arg(OdbcBackend::bracedValue(first->m_server), OdbcBackend::bracedValue(first->m_database),
+                                OdbcBackend::bracedValue(first->m_user), OdbcBackend::bracedValue(first->m_password));
     return Connection::openOdbc(cs);
 }
 
