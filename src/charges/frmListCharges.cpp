@@ -1,6 +1,6 @@
 #include "frmListCharges.h"
 
-#include "patients/WindowPlacement.h"
+#include "platform/ui/WindowPlacement.h"
 #include "patients/frmSearchPatient.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"

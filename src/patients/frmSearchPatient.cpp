@@ -3,7 +3,7 @@
 #include "charges/frmListCharges.h"
 #include "charges/frmPostCharges.h"
 #include "components/clsPatientSearch.h"
-#include "patients/WindowPlacement.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/db/Connection.h"
 #include "platform/text/ValueRules.h"
 #include "platform/ui/FlexGrid.h"

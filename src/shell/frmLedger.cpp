@@ -1,6 +1,6 @@
 #include "frmLedger.h"
 
-#include "patients/WindowPlacement.h"
+#include "platform/ui/WindowPlacement.h"
 #include "patients/frmSearchPatient.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Twips.h"

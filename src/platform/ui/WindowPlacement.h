@@ -9,7 +9,8 @@ class QLineEdit;
 class QGroupBox;
 class QString;
 
-// Window helpers shared by the patient windows and the windows they fill.
+// Window helpers shared by the desk windows: placing a window in the frame, the tab
+// order, and controls laid out in twips.
 namespace WindowPlacement {
 // Places a window at (left, top) twips in the main window's frame: moves its MDI
 // sub-window when it has one, else the window itself.
