@@ -92,6 +92,7 @@ frmListCharges::frmListCharges(QWidget *parent) : QWidget(parent)
     Keys::makeUpperCase(txtLastName);
     txtLastName->installEventFilter(this);
     txtLastName->setFocus();
+    placeOnFirstShow(this, 1800, 2000);
 
     setPatientTypeFromOptions();
 }
@@ -104,15 +105,6 @@ void frmListCharges::setPatientTypeFromOptions()
         session().gPatientType = QStringLiteral("I");
     else if (Option1[1]->isChecked())
         session().gPatientType = QStringLiteral("O");
-}
-
-void frmListCharges::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        placeInFrame(this, 1800, 2000);
-    }
 }
 
 bool frmListCharges::eventFilter(QObject *watched, QEvent *event)

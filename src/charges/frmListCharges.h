@@ -46,11 +46,9 @@ public:
     QLineEdit *txtMessage = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // gPatientType follows the selected patient-type button ("I" or "O").
     void setPatientTypeFromOptions();
-    bool m_placed = false;
 };

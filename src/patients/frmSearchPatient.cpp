@@ -202,6 +202,7 @@ frmSearchPatient::frmSearchPatient(QWidget *parent) : QWidget(parent)
     WindowPlacement::setTabOrder({{0, ListView1}, {1, optPatientType[0]}, {2, optPatientType[1]},
                                   {4, txtLastName}, {5, cmdSearch}});
     ListView1->setFocus();
+    WindowPlacement::placeOnFirstShow(this, 3500, 1000);
 
     loadSteps();
 }
@@ -213,15 +214,6 @@ frmSearchPatient *frmSearchPatient::open()
     frmSearchPatient *w = session().window<frmSearchPatient>();
     session().showChild(w);
     return w;
-}
-
-void frmSearchPatient::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        WindowPlacement::placeInFrame(this, 3500, 1000);
-    }
 }
 
 void frmSearchPatient::loadSteps()

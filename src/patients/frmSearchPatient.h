@@ -48,7 +48,6 @@ public:
     void ChooseRow();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -61,6 +60,5 @@ private:
     void rememberRow(QTreeWidgetItem *item);
     void onHeaderClicked(int column);
 
-    bool m_placed = false;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;   // the first click sorts ascending
 };

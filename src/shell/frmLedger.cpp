@@ -75,18 +75,10 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
     txtIDNum->installEventFilter(this);
     WindowPlacement::setTabOrder({{0, cmbPatientCode}, {1, txtIDNum}, {2, txtHospNum}, {3, txtLastName}, {4, txtFirstName},
                  {5, txtMiddleName}, {6, cmdView}, {7, cmdClose}});
+    placeOnFirstShow(this, 4000, 2000);
 }
 
 frmLedger::~frmLedger() = default;
-
-void frmLedger::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        placeInFrame(this, 4000, 2000);
-    }
-}
 
 void frmLedger::closeEvent(QCloseEvent *event)
 {

@@ -30,10 +30,8 @@ public:
     QPushButton *cmdClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool m_placed = false;
 };

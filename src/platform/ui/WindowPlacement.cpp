@@ -7,7 +7,29 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QWidget>
+#include <QEvent>
 #include <algorithm>
+
+namespace {
+class FirstShowPlacer : public QObject
+{
+public:
+    FirstShowPlacer(QWidget *w, int leftTwips, int topTwips) : QObject(w), m_left(leftTwips), m_top(topTwips) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            WindowPlacement::placeInFrame(static_cast<QWidget *>(watched), m_left, m_top);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    int m_left;
+    int m_top;
+};
+} // namespace
 
 namespace WindowPlacement {
 void placeInFrame(QWidget *w, int leftTwips, int topTwips)
@@ -19,6 +41,11 @@ void placeInFrame(QWidget *w, int leftTwips, int topTwips)
         sub->move(at);
     else
         w->move(at);
+}
+
+void placeOnFirstShow(QWidget *w, int leftTwips, int topTwips)
+{
+    w->installEventFilter(new FirstShowPlacer(w, leftTwips, topTwips));
 }
 
 void setTabOrder(QList<std::pair<int, QWidget *>> controls)

@@ -15,6 +15,9 @@ namespace WindowPlacement {
 // Places a window at (left, top) twips in the main window's frame: moves its MDI
 // sub-window when it has one, else the window itself.
 void placeInFrame(QWidget *w, int leftTwips, int topTwips);
+// The same, once, when the window is first shown; later showings leave it where the
+// user moved it.
+void placeOnFirstShow(QWidget *w, int leftTwips, int topTwips);
 // Sets the tab order from the controls' tab positions (lowest first).
 void setTabOrder(QList<std::pair<int, QWidget *>> controls);
 // Controls at a position in twips (left, top, width, height) inside a parent.
