@@ -8,7 +8,6 @@
 #include "session/Session.h"
 
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,7 +89,11 @@ frmListCharges::frmListCharges(QWidget *parent) : QWidget(parent)
     txtMessage->hide();
 
     Keys::makeUpperCase(txtLastName);
-    txtLastName->installEventFilter(this);
+    // Enter moves on and opens the patient picker.
+    Keys::onEnter(txtLastName, [this] {
+        Keys::sendTab(txtLastName);
+        frmSearchPatient::open();
+    });
     txtLastName->setFocus();
     placeOnFirstShow(this, 1800, 2000);
 
@@ -105,15 +108,4 @@ void frmListCharges::setPatientTypeFromOptions()
         session().gPatientType = QStringLiteral("I");
     else if (Option1[1]->isChecked())
         session().gPatientType = QStringLiteral("O");
-}
-
-bool frmListCharges::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtLastName && event->type() == QEvent::KeyPress
-        && Keys::isEnter(static_cast<QKeyEvent *>(event)->key())) {
-        Keys::sendTab(txtLastName);
-        frmSearchPatient::open();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -45,9 +45,6 @@ public:
     FlexGrid *mshflexList = nullptr;
     QLineEdit *txtMessage = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     // gPatientType follows the selected patient-type button ("I" or "O").
     void setPatientTypeFromOptions();

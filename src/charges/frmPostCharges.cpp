@@ -6,7 +6,6 @@
 #include "platform/ui/Twips.h"
 
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,7 +90,11 @@ frmPostCharges::frmPostCharges(QWidget *parent) : QWidget(parent)
     });
 
     Keys::makeUpperCase(txtLastName);
-    txtLastName->installEventFilter(this);
+    // Enter moves on and opens the patient picker.
+    Keys::onEnter(txtLastName, [this] {
+        Keys::sendTab(txtLastName);
+        frmSearchPatient::open();
+    });
 
     WindowPlacement::setTabOrder({{1, txtLastName}, {2, txtAge}, {3, txtDob}, {9, txtMiddleName}, {12, txtPno}, {13, txtId},
                  {14, txtDateAdmitted}, {18, txtRoom}, {20, txtDoctor}, {22, txtSex}, {23, txtFirstName},
@@ -101,14 +104,3 @@ frmPostCharges::frmPostCharges(QWidget *parent) : QWidget(parent)
 }
 
 frmPostCharges::~frmPostCharges() = default;
-
-bool frmPostCharges::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtLastName && event->type() == QEvent::KeyPress
-        && Keys::isEnter(static_cast<QKeyEvent *>(event)->key())) {
-        Keys::sendTab(txtLastName);
-        frmSearchPatient::open();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}

@@ -46,7 +46,4 @@ public:
     QGroupBox *fraDepartmentCode = nullptr;
     QGroupBox *fraMessage = nullptr;
     QLabel *lblMessage = nullptr;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 };

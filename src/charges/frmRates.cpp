@@ -12,7 +12,6 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,7 +63,7 @@ frmRates::frmRates(QWidget *parent) : QWidget(parent)
     grdRates->setColWidth(0, 300);
     grdRates->setColWidth(2, 3000);
 
-    txtRevenueID->installEventFilter(this);
+    Keys::onEnter(txtRevenueID, [this] { guarded([this] { searchCentre(); }); });
     connect(cmdSearch, &QPushButton::clicked, this, [this] { guarded([this] { searchCentre(); }); });
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 
@@ -87,16 +86,6 @@ void frmRates::searchCentre()
         grdRates->Clear();
         MessageBox::show(revenue.Revenue() + QStringLiteral(" does not have items."), MessageBox::Exclamation);
     }
-}
-
-bool frmRates::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtRevenueID && event->type() == QEvent::KeyPress
-        && Keys::isEnter(static_cast<QKeyEvent *>(event)->key())) {
-        guarded([this] { searchCentre(); });
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmRates::showEvent(QShowEvent *event)

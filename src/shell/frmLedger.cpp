@@ -11,7 +11,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,7 +71,11 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
         txtIDNum->setFocus();
     });
 
-    txtIDNum->installEventFilter(this);
+    // Enter moves on and opens the patient picker.
+    Keys::onEnter(txtIDNum, [this] {
+        Keys::sendTab(txtIDNum);
+        frmSearchPatient::open();
+    });
     WindowPlacement::setTabOrder({{0, cmbPatientCode}, {1, txtIDNum}, {2, txtHospNum}, {3, txtLastName}, {4, txtFirstName},
                  {5, txtMiddleName}, {6, cmdView}, {7, cmdClose}});
     placeOnFirstShow(this, 4000, 2000);
@@ -86,15 +89,4 @@ void frmLedger::closeEvent(QCloseEvent *event)
         if (main->mnuMLedger)
             main->mnuMLedger->setEnabled(true);
     QWidget::closeEvent(event);
-}
-
-bool frmLedger::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtIDNum && event->type() == QEvent::KeyPress
-        && Keys::isEnter(static_cast<QKeyEvent *>(event)->key())) {
-        Keys::sendTab(txtIDNum);
-        frmSearchPatient::open();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -45,6 +45,23 @@ public:
         return false;
     }
 };
+class EnterActionFilter : public QObject
+{
+public:
+    EnterActionFilter(QObject *parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && Keys::isEnter(static_cast<QKeyEvent *>(event)->key())) {
+            m_action();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
 class ButtonEnterFilter : public QObject
 {
 public:
@@ -81,6 +98,10 @@ void enterPressesFocusedButton()
 
 void makeUpperCase(QWidget *box) { box->installEventFilter(new UpperCaseFilter(box)); }
 void enterMovesNext(QWidget *box) { box->installEventFilter(new EnterFilter(box)); }
+void onEnter(QWidget *box, std::function<void()> action)
+{
+    box->installEventFilter(new EnterActionFilter(box, std::move(action)));
+}
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 void sendTab(QWidget *w)

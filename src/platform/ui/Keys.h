@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 class QLineEdit;
 
@@ -11,6 +13,8 @@ namespace Keys {
 void makeUpperCase(QWidget *box);
 // Enter and Return move the focus to the next control in tab order.
 void enterMovesNext(QWidget *box);
+// Enter and Return in the box run the action instead of reaching the box.
+void onEnter(QWidget *box, std::function<void()> action);
 // Moves the focus from w to the next control in tab order, as a Tab keystroke does.
 void sendTab(QWidget *w);
 bool isEnter(int key);
