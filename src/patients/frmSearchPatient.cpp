@@ -16,7 +16,6 @@
 #include "shell/frmLedger.h"
 #include "shell/frmMain.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -55,13 +54,6 @@ clsPatientSearch &patientSearch()
     if (!session().gPatientSearch)
         throw std::runtime_error("The patient master search component is not available.");
     return *session().gPatientSearch;
-}
-
-void setLedgerMenu(bool enabled)
-{
-    if (frmMain *main = session().mainForm.data())
-        if (main->mnuMLedger)
-            main->mnuMLedger->setEnabled(enabled);
 }
 
 // The header boxes of the two charge windows bear the same names.
@@ -187,7 +179,7 @@ frmSearchPatient::frmSearchPatient(QWidget *parent) : QWidget(parent)
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &frmSearchPatient::onHeaderClicked);
     connect(ListView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         rememberRow(item);
-        setLedgerMenu(true);
+        frmMain::setLedgerMenu(true);
     });
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ChooseRow(); });
 
@@ -382,7 +374,7 @@ void frmSearchPatient::LoadPatientToLedger()
 
 void frmSearchPatient::closeEvent(QCloseEvent *event)
 {
-    setLedgerMenu(false);
+    frmMain::setLedgerMenu(false);
     QWidget::closeEvent(event);
 }
 

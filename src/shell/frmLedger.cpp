@@ -7,7 +7,6 @@
 #include "session/Session.h"
 #include "shell/frmMain.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -85,8 +84,6 @@ frmLedger::~frmLedger() = default;
 
 void frmLedger::closeEvent(QCloseEvent *event)
 {
-    if (frmMain *main = session().mainForm.data())
-        if (main->mnuMLedger)
-            main->mnuMLedger->setEnabled(true);
+    frmMain::setLedgerMenu(true);
     QWidget::closeEvent(event);
 }

@@ -358,6 +358,13 @@ void frmMain::buildStatusBar()
     m_clock->start();
 }
 
+void frmMain::setLedgerMenu(bool enabled)
+{
+    if (frmMain *main = session().mainForm.data())
+        if (main->mnuMLedger)
+            main->mnuMLedger->setEnabled(enabled);
+}
+
 void frmMain::updateClock()
 {
     const QDateTime now = QDateTime::currentDateTime();

@@ -45,8 +45,10 @@ public:
     QAction *mnuReportMonthly = nullptr;
     QMenu *mnuCompany = nullptr;
     QAction *mnuIn = nullptr, *mnuOut = nullptr, *mnuCensus = nullptr, *mnuseparators = nullptr, *mnuLedger = nullptr;
-    // "Patient's Ledger": other windows switch its enabling.
+    // "Patient's Ledger": other windows switch its enabling, through setLedgerMenu.
     QAction *mnuMLedger = nullptr;
+    // Enables or disables "Patient's Ledger" of the open main window, if there is one.
+    static void setLedgerMenu(bool enabled);
     QMenu *mnuMaintenance = nullptr;
     QAction *mnuReportStatus = nullptr, *mnuListCharges = nullptr, *mnuDuplicate = nullptr;
     QMenu *mModule = nullptr;

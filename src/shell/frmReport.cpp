@@ -2,9 +2,7 @@
 
 #include "frmMain.h"
 #include "platform/report/ReportViewer.h"
-#include "session/Session.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QPointer>
@@ -28,9 +26,7 @@ void frmReport::resizeEvent(QResizeEvent *event)
 
 void frmReport::closeEvent(QCloseEvent *event)
 {
-    if (frmMain *main = session().mainForm.data())
-        if (main->mnuMLedger)
-            main->mnuMLedger->setEnabled(true);
+    frmMain::setLedgerMenu(true);
     QWidget::closeEvent(event);
 }
 
