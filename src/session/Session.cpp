@@ -35,6 +35,13 @@ QString Session::appFile(const QString &relative) const
     return QDir::cleanPath(appPath() + QLatin1Char('/') + r);
 }
 
+std::shared_ptr<Connection> Session::requireConnection() const
+{
+    if (!gConnection)
+        throw DbError(DbError::NotOpen, QStringLiteral("There is no database connection."));
+    return gConnection;
+}
+
 void Session::showChild(QWidget *w)
 {
     if (!w)

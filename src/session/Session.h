@@ -52,6 +52,8 @@ struct Session
 
     // The session connection (the current-user component's SQLConnection).
     std::shared_ptr<Connection> gConnection;
+    // gConnection for a statement about to be sent; DbError (NotOpen) when there is none.
+    std::shared_ptr<Connection> requireConnection() const;
 
     // Hospital information, read once at start-up.
     QString gHospitalName;

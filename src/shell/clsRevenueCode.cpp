@@ -18,9 +18,7 @@ QString clsRevenueCode::searchTemplate()
 // and the code always travels as a bound value.
 RecordSet clsRevenueCode::search(const QString &mode, const QString &code)
 {
-    if (!session().gConnection)
-        throw DbError(DbError::NotOpen, QStringLiteral("There is no database connection."));
-    return session().gConnection->callProcedure(kProcedure, {mode, code});
+    return session().requireConnection()->callProcedure(kProcedure, {mode, code});
 }
 
 bool clsRevenueCode::ValidateRevenue(const QString &RevenueID)

@@ -143,14 +143,13 @@ QString frmSearch::boundStatement(const QString &query, int *places)
 void frmSearch::requery()
 {
     const bool ok = guarded([this] {
-        if (!session().gConnection)
-            throw DbError(DbError::NotOpen, QStringLiteral("There is no database connection."));
+        const std::shared_ptr<Connection> db = session().requireConnection();
         int places = 0;
         const QString statement = boundStatement(Query, &places);
         QVariantList values;
         for (int i = 0; i < places; ++i)
             values << Criteria;
-        grdDispWindow->bind(session().gConnection->execute(statement, values));
+        grdDispWindow->bind(db->execute(statement, values));
     });
     if (!ok)
         grdDispWindow->setRows(1);

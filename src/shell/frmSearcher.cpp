@@ -23,9 +23,7 @@ std::shared_ptr<Connection> examConnection()
 {
     if (session().gCurrentUser && session().gCurrentUser->SQLConnection())
         return session().gCurrentUser->SQLConnection();
-    if (!session().gConnection)
-        throw DbError(DbError::NotOpen, QStringLiteral("There is no database connection."));
-    return session().gConnection;
+    return session().requireConnection();
 }
 
 // A character typed: Escape cancels and Tab moves on, so neither counts.
