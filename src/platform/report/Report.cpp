@@ -363,13 +363,20 @@ void Report::refresh() { m_data.reset(); }
 // ---------------------------------------------------------------------------------------
 // Reading
 
+namespace {
+// "{table:name}" in a statement stands for the location of the report's table "name".
+const QRegularExpression &tablePlaceholder()
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{table:([^}]*)\\}"));
+    return placeholder;
+}
+} // namespace
 
 std::shared_ptr<Connection> Report::connectionFor(const QString &query) const
 {
     // The first table the statement reads decides the connection it goes through.
     const ReportTable *first = nullptr;
-    static const QRegularExpression placeholder(QStringLiteral("\\{table:([^}]*)\\}"));
-    auto it = placeholder.globalMatch(query);
+    auto it = tablePlaceholder().globalMatch(query);
     if (it.hasNext())
         first = table(it.next().captured(1));
     if (!first && !m_tables.empty())
@@ -404,9 +411,8 @@ RecordSet Report::readRows(const QString &what, const QString &query, const QStr
         // Table names come from the tables' locations (checked to be plain names);
         // values only ever travel bound.
         QString sql;
-        static const QRegularExpression placeholder(QStringLiteral("\\{table:([^}]*)\\}"));
         qsizetype from = 0;
-        auto it = placeholder.globalMatch(query);
+        auto it = tablePlaceholder().globalMatch(query);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             const ReportTable *t = table(m.captured(1));
