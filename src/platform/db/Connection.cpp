@@ -130,13 +130,11 @@ RecordSet Connection::execute(const QString &statement, const QVariantList &valu
 {
     if (!m_backend)
         throw DbError(DbError::NotOpen, QStringLiteral("There is no database connection."));
+    notify(statement, values);
     ObjectName proc;
     QVariantList args;
-    if (parseProcedureStatement(statement, values, &proc, &args)) {
-        notify(statement, values);
+    if (parseProcedureStatement(statement, values, &proc, &args))
         return m_backend->callProcedure(proc, args);
-    }
-    notify(statement, values);
     return m_backend->execute(statement, values);
 }
 
