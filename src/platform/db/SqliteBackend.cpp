@@ -194,10 +194,19 @@ QString SqliteBackend::translate(const QString &statement)
 }
 
 namespace {
+// A procedure ready to run: its SQL translated for the sandbox and the number of
+// arguments it takes.
+struct PreparedProcedure
+{
+    QString sql;
+    int arguments = 0;
+};
+
 struct ProcedureIndex
 {
     QHash<QString, QString> files;   // "database.name" in lower case -> resource path
     QHash<QString, QString> texts;   // cache of the SQL read
+    QHash<QString, PreparedProcedure> prepared;   // cache of what a call needs of it
     QMutex mutex;
 };
 
@@ -239,6 +248,29 @@ QString SqliteBackend::procedureText(const QString &database, const QString &nam
     index.texts.insert(key, text);
     return text;
 }
+
+namespace {
+// The procedure as a call runs it, translated and counted once; empty SQL when unknown.
+PreparedProcedure preparedProcedure(const QString &database, const QString &name)
+{
+    const QString key = database.toLower() + QLatin1Char('.') + name.toLower();
+    {
+        ProcedureIndex &index = procedures();
+        QMutexLocker lock(&index.mutex);
+        auto cached = index.prepared.constFind(key);
+        if (cached != index.prepared.constEnd())
+            return *cached;
+    }
+    const QString text = SqliteBackend::procedureText(database, name);
+    if (text.isEmpty())
+        return {};
+    const PreparedProcedure p{SqliteBackend::translate(text), SqliteBackend::argumentCount(text)};
+    ProcedureIndex &index = procedures();
+    QMutexLocker lock(&index.mutex);
+    index.prepared.insert(key, p);
+    return p;
+}
+} // namespace
 
 static void bindValue(sqlite3_stmt *st, int index, const QVariant &v)
 {
@@ -474,21 +506,20 @@ RecordSet SqliteBackend::callProcedure(const ObjectName &written, const QVariant
     if (procedure.database.isEmpty())
         procedure.database = m_defaultDatabase;   // a bare name lives in the default database
     const QString full = procedure.database + QStringLiteral("..") + procedure.name;
-    const QString sql = procedureText(procedure.database, procedure.name);
-    if (sql.isEmpty())
+    const PreparedProcedure prepared = preparedProcedure(procedure.database, procedure.name);
+    if (prepared.sql.isEmpty())
         throw DbError(DbError::UnknownProcedure,
                       QStringLiteral("The stored procedure %1 does not exist in the database.").arg(full));
     const QString what = QStringLiteral("The procedure %1").arg(full);
     // As on the server, a call with too many or too few arguments is refused before it runs.
-    const int expected = argumentCount(sql);
-    if (values.size() != expected)
+    if (values.size() != prepared.arguments)
         throw DbError(DbError::Statement, QStringLiteral("%1 takes %2 arguments, but %3 were given.")
-                                              .arg(what).arg(expected).arg(values.size()));
+                                              .arg(what).arg(prepared.arguments).arg(values.size()));
     // A procedure is all or nothing, also when it writes several tables and also inside
     // the caller's transaction: a failed one leaves nothing that a later commit could keep.
     exec("SAVEPOINT proc");
     try {
-        RecordSet rs = run(translate(sql), values, Binding::Numbered, what);
+        RecordSet rs = run(prepared.sql, values, Binding::Numbered, what);
         exec("RELEASE proc");
         return rs;
     } catch (...) {
