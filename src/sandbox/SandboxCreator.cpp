@@ -70,22 +70,24 @@ QString SandboxCreator::defaultFolder(const QString &appPath)
     return QDir(appPath).filePath(QStringLiteral("sandbox"));
 }
 
+namespace {
+qsizetype databaseFilesIn(const QString &folder)
+{
+    qsizetype n = 0;
+    for (const QString &db : SqliteBackend::databaseNames())
+        n += QFileInfo::exists(SqliteBackend::databaseFile(folder, db)) ? 1 : 0;
+    return n;
+}
+} // namespace
+
 bool SandboxCreator::exists(const QString &folder)
 {
-    const QDir dir(folder);
-    for (const QString &db : SqliteBackend::databaseNames())
-        if (!QFileInfo::exists(dir.filePath(db + QStringLiteral(".db"))))
-            return false;
-    return true;
+    return databaseFilesIn(folder) == SqliteBackend::databaseNames().size();
 }
 
 bool SandboxCreator::holdsAny(const QString &folder)
 {
-    const QDir dir(folder);
-    for (const QString &db : SqliteBackend::databaseNames())
-        if (QFileInfo::exists(dir.filePath(db + QStringLiteral(".db"))))
-            return true;
-    return false;
+    return databaseFilesIn(folder) > 0;
 }
 
 QString SandboxCreator::passwordSetting()
@@ -121,7 +123,7 @@ void SandboxCreator::create(const QString &folder, const QString &seedPassword)
     } removeStaging{staging};
     const QString hash = hashPassword(seedPassword);
     for (const QString &db : SqliteBackend::databaseNames()) {
-        const QString file = QDir(staging).filePath(db + QStringLiteral(".db"));
+        const QString file = SqliteBackend::databaseFile(staging, db);
         sqlite3 *h = nullptr;
         if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
             sqlite3_close(h);

@@ -5,7 +5,6 @@
 #include "platform/db/SqliteBackend.h"
 
 #include <QDate>
-#include <QDir>
 #include <QStringList>
 #include <cstdio>
 #include <random>
@@ -66,7 +65,7 @@ public:
         for (const QString &name : SqliteBackend::databaseNames()) {
             sqlite3_stmt *st = nullptr;
             sqlite3_prepare_v2(m_db, "ATTACH DATABASE ?1 AS ?2", -1, &st, nullptr);
-            bind(st, 1, QDir(folder).filePath(name + QStringLiteral(".db")).toUtf8());
+            bind(st, 1, SqliteBackend::databaseFile(folder, name).toUtf8());
             bind(st, 2, name.toUtf8());
             const int rc = sqlite3_step(st);
             sqlite3_finalize(st);

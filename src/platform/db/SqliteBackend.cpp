@@ -19,14 +19,18 @@ const QStringList &SqliteBackend::databaseNames()
     return names;
 }
 
+QString SqliteBackend::databaseFile(const QString &folder, const QString &database)
+{
+    return QDir(folder).filePath(database + QStringLiteral(".db"));
+}
+
 SqliteBackend::SqliteBackend(const QString &folder) : m_folder(folder)
 {
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         throw DbError(DbError::NotOpen, QStringLiteral("The sandbox folder \"%1\" does not exist.").arg(folder));
     for (const QString &db : databaseNames()) {
-        const QString file = dir.filePath(db + QStringLiteral(".db"));
-        if (!QFileInfo::exists(file))
+        if (!QFileInfo::exists(databaseFile(folder, db)))
             throw DbError(DbError::NotOpen,
                           QStringLiteral("The sandbox in \"%1\" is incomplete: the database %2 is missing.").arg(folder, db));
     }
@@ -40,7 +44,7 @@ SqliteBackend::SqliteBackend(const QString &folder) : m_folder(folder)
     setTimeout(30);
     sqlite3_progress_handler(m_db, 20000, &SqliteBackend::progress, this);
     for (const QString &db : databaseNames()) {
-        const QString file = dir.filePath(db + QStringLiteral(".db"));
+        const QString file = databaseFile(folder, db);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(m_db, "ATTACH DATABASE ?1 AS ?2", -1, &st, nullptr);
         const QByteArray f = file.toUtf8(), n = db.toUtf8();

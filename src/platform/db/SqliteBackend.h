@@ -32,6 +32,8 @@ public:
 
     // The hospital databases a sandbox holds, in the order they are attached.
     static const QStringList &databaseNames();
+    // The file that holds one of them in a sandbox folder.
+    static QString databaseFile(const QString &folder, const QString &database);
     // "Clinical_Area..tbX" -> "Clinical_Area.tbX", "Delete X" -> "DELETE FROM X".
     static QString translate(const QString &statement);
     // Procedure SQL by "database.name" (any letter case); empty when unknown.
