@@ -43,6 +43,14 @@ std::shared_ptr<Connection> Connection::openOdbc(const QString &odbcConnectionSt
     return std::make_shared<Connection>(std::move(backend), odbcConnectionString);
 }
 
+QString Backend::describeStatement(const QString &statement)
+{
+    QString what = statement.simplified();
+    if (what.size() > 80)
+        what = what.left(77) + QStringLiteral("...");
+    return QStringLiteral("The statement \"%1\"").arg(what);
+}
+
 void Connection::notify(const QString &statement, const QVariantList &values) const
 {
     if (m_observer)

@@ -34,6 +34,11 @@ public:
     virtual void setTimeout(int seconds) = 0;
     virtual void setDefaultDatabase(const QString &) {}
     virtual QString kind() const = 0;
+
+protected:
+    // How an error message names a statement: 'The statement "..."', shortened to 80
+    // characters on one line.
+    static QString describeStatement(const QString &statement);
 };
 
 // The session connection of the whole run (the current-user component's SQLConnection,

@@ -243,17 +243,9 @@ RecordSet OdbcBackend::run(const QString &sql, const QVariantList &values, const
     return rs;
 }
 
-static QString describe(const QString &statement)
-{
-    QString what = statement.simplified();
-    if (what.size() > 80)
-        what = what.left(77) + QStringLiteral("...");
-    return QStringLiteral("The statement \"%1\"").arg(what);
-}
-
 RecordSet OdbcBackend::execute(const QString &statement, const QVariantList &values)
 {
-    return run(statement, values, describe(statement));
+    return run(statement, values, describeStatement(statement));
 }
 
 RecordSet OdbcBackend::callProcedure(const ObjectName &procedure, const QVariantList &values)

@@ -414,10 +414,7 @@ RecordSet SqliteBackend::run(const QString &sql, const QVariantList &values, Bin
 
 RecordSet SqliteBackend::execute(const QString &statement, const QVariantList &values)
 {
-    QString what = statement.simplified();
-    if (what.size() > 80)
-        what = what.left(77) + QStringLiteral("...");
-    what = QStringLiteral("The statement \"%1\"").arg(what);
+    const QString what = describeStatement(statement);
     const QString sql = translate(statement);
     // One statement is atomic by itself; a text of several is made all or nothing, also
     // inside the caller's transaction (a savepoint nests in it).
