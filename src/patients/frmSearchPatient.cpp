@@ -56,6 +56,15 @@ clsPatientSearch &patientSearch()
     return *session().gPatientSearch;
 }
 
+// The header boxes of the charge windows and the ledger bear the same names.
+template <typename W>
+void showPatientName(W *w, const clsPatientSearch::PatientT &patient)
+{
+    w->txtLastName->setText(ValueRules::trimEnd(patient.LastName));
+    w->txtFirstName->setText(ValueRules::trimEnd(patient.FirstName));
+    w->txtMiddleName->setText(ValueRules::trimEnd(patient.MiddleName));
+}
+
 // The header boxes of the two charge windows bear the same names.
 template <typename W>
 void inPatientToChargeWindow(W *w)
@@ -64,9 +73,7 @@ void inPatientToChargeWindow(W *w)
     if (!ps.ValidateAdmission(session().gSelIdNum))
         return;
     const clsPatientSearch::AdmissionT &a = ps.Admission;
-    w->txtLastName->setText(ValueRules::trimEnd(a.Patient.LastName));
-    w->txtFirstName->setText(ValueRules::trimEnd(a.Patient.FirstName));
-    w->txtMiddleName->setText(ValueRules::trimEnd(a.Patient.MiddleName));
+    showPatientName(w, a.Patient);
     w->txtSex->setText(a.Patient.Sex);
     w->txtDob->setText(a.Patient.BirthDate);
     session().gAccountNumber = a.Patient.Account.AccountNumber;
@@ -98,9 +105,7 @@ void outPatientToChargeWindow(W *w)
     if (!openOutPatient())
         return;
     const clsPatientSearch::OutPatientT &op = patientSearch().PatientClass.clsOutPatient;
-    w->txtLastName->setText(ValueRules::trimEnd(op.Patient.LastName));
-    w->txtFirstName->setText(ValueRules::trimEnd(op.Patient.FirstName));
-    w->txtMiddleName->setText(ValueRules::trimEnd(op.Patient.MiddleName));
+    showPatientName(w, op.Patient);
     w->txtSex->setText(op.Patient.Sex);
     w->txtDob->setText(op.Patient.BirthDate);
     // The visit's own account; an out-patient's station is the out-patient department.
@@ -350,9 +355,7 @@ void frmSearchPatient::LoadPatientToLedger()
             if (!ps.ValidateAdmission(session().gSelIdNum))
                 return;
             const clsPatientSearch::AdmissionT &a = ps.Admission;
-            w->txtLastName->setText(ValueRules::trimEnd(a.Patient.LastName));
-            w->txtFirstName->setText(ValueRules::trimEnd(a.Patient.FirstName));
-            w->txtMiddleName->setText(ValueRules::trimEnd(a.Patient.MiddleName));
+            showPatientName(w, a.Patient);
             w->txtHospNum->setText(a.HospitalNumber);
             w->txtIDNum->setText(a.IDNumber);
             session().gRoomID = a.Room.RoomID;
@@ -361,9 +364,7 @@ void frmSearchPatient::LoadPatientToLedger()
             if (!openOutPatient())
                 return;
             const clsPatientSearch::OutPatientT &op = patientSearch().PatientClass.clsOutPatient;
-            w->txtLastName->setText(ValueRules::trimEnd(op.Patient.LastName));
-            w->txtFirstName->setText(ValueRules::trimEnd(op.Patient.FirstName));
-            w->txtMiddleName->setText(ValueRules::trimEnd(op.Patient.MiddleName));
+            showPatientName(w, op.Patient);
             w->txtHospNum->setText(op.Patient.HospitalNumber);
             w->txtIDNum->setText(session().gSelIdNum);
         }
