@@ -23,6 +23,20 @@
 
 using namespace ShellFixture;
 
+// A program folder with a fresh sandbox and configuration, one good sign-in queued, and
+// every message recorded; Main(false) then starts the real program on it.
+struct SignedInDesk
+{
+    TestSandbox sb;
+    Logins logins;
+    MessageBoxHook boxes;
+    SignedInDesk()
+    {
+        prepare(sb);
+        logins.good();
+    }
+};
+
 class tst_e2e_posting : public QObject
 {
     Q_OBJECT
@@ -46,11 +60,8 @@ private slots:
 
     void inPatientFromTheMenuToTheHeader()
     {
-        TestSandbox sb;
-        prepare(sb);
-        Logins logins;
-        logins.good();
-        MessageBoxHook boxes;
+        SignedInDesk desk;
+        MessageBoxHook &boxes = desk.boxes;
         QCOMPARE(Main(false), 0);
         frmMain *main = session().mainForm.data();
         QVERIFY(main);
@@ -91,11 +102,8 @@ private slots:
 
     void closedAccountRefusedFromTheListWindow()
     {
-        TestSandbox sb;
-        prepare(sb);
-        Logins logins;
-        logins.good();
-        MessageBoxHook boxes;
+        SignedInDesk desk;
+        MessageBoxHook &boxes = desk.boxes;
         QCOMPARE(Main(false), 0);
         frmMain *main = session().mainForm.data();
         // A closed in-patient account of the seed: the first admission with a billing date.
@@ -128,11 +136,7 @@ private slots:
 
     void ledgerFromTheMenuByAdmissionNumber()
     {
-        TestSandbox sb;
-        prepare(sb);
-        Logins logins;
-        logins.good();
-        MessageBoxHook boxes;
+        SignedInDesk desk;
         QCOMPARE(Main(false), 0);
         frmMain *main = session().mainForm.data();
         main->findChild<QAction *>(QStringLiteral("mnuLedger"))->trigger();
@@ -161,11 +165,7 @@ private slots:
     // focused button presses it again, as on the unit's desktops.
     void enterOnTheFocusedSearchButton()
     {
-        TestSandbox sb;
-        prepare(sb);
-        Logins logins;
-        logins.good();
-        MessageBoxHook boxes;
+        SignedInDesk desk;
         QCOMPARE(Main(false), 0);
         session().mainForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(session().mainForm.data()));
@@ -196,11 +196,8 @@ private slots:
     // exact codes answer without a list, for every kind the windows use.
     void codeSearchOnTheSeededUnit()
     {
-        TestSandbox sb;
-        prepare(sb);
-        Logins logins;
-        logins.good();
-        MessageBoxHook boxes;
+        SignedInDesk desk;
+        MessageBoxHook &boxes = desk.boxes;
         QCOMPARE(Main(false), 0);
         clsCodeSearch &cs = *session().gCodeSearch;
         clsCodeSearch::setChooser([](frmCodeList &) { return false; });
@@ -224,14 +221,11 @@ private slots:
     // credentials, shown in the modal viewer titled "Print ChargeSlip".
     void chargeSlipThroughTheReportService()
     {
-        TestSandbox sb;
-        prepare(sb);
-        Logins logins;
-        logins.good();
-        MessageBoxHook boxes;
-        QDir().mkpath(sb.appFolder() + QStringLiteral("/Reports"));
+        SignedInDesk desk;
+        MessageBoxHook &boxes = desk.boxes;
+        QDir().mkpath(desk.sb.appFolder() + QStringLiteral("/Reports"));
         QVERIFY(QFile::copy(QStringLiteral(TALVENKEL_BINARY_DIR "/Reports/Charge_Slip.RPT"),
-                            sb.appFolder() + QStringLiteral("/Reports/Charge_Slip.RPT")));
+                            desk.sb.appFolder() + QStringLiteral("/Reports/Charge_Slip.RPT")));
         QCOMPARE(Main(false), 0);
         Connection &db = *session().gConnection;
         db.execute(QStringLiteral("Delete Clinical_Area..tbEarCareChargePrint"));
