@@ -211,7 +211,7 @@ private slots:
         cs.OtherSectionID = QStringLiteral("HC");
         QVERIFY(cs.SearchListing(QStringLiteral("HC001"), 21));
         QCOMPARE(cs.OtherRevenueRecord.OtherRevenue, QStringLiteral("HEMODIALYSIS SESSION"));
-        QCOMPARE(cs.OtherRevenueRecord.rateFor(QStringLiteral("C")), 2800.0);
+        QCOMPARE(cs.OtherRevenueRecord.rateFor(QStringLiteral("C")).toString(), QStringLiteral("2800.00"));
         QCOMPARE(boxes.count(), 0);
         clsCodeSearch::setChooser({});
     }
