@@ -95,6 +95,23 @@ private slots:
             QCOMPARE(Amount::fromText(price).times(*Decimal::parse(quantity)).toString(), expected);
     }
 
+    void decimalKeepsItsDecimals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("half") << "0.5" << "0.5";
+        QTest::newRow("whole") << "3" << "3";
+        QTest::newRow("small") << "0.005" << "0.005";
+        QTest::newRow("negative with zeros") << "-1.250" << "-1.250";
+        QTest::newRow("thousands") << "1,000.5" << "1000.5";
+    }
+    void decimalKeepsItsDecimals()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(Decimal::parse(text)->toString(), expected);
+    }
+
     void overflowIsReported()
     {
         bool ok = true;

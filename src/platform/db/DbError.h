@@ -18,6 +18,9 @@ public:
         Connect = 6,         // the server cannot be reached
         Timeout = 7,
         BadValue = 8,
+        // A component was asked for a field while it stands on no record (ADO's own
+        // number, which callers have always told apart from the others).
+        NoCurrentRecord = 3021,
     };
 
     DbError(int number, const QString &description)

@@ -114,6 +114,18 @@ Decimal Decimal::prefix(const QString &text)
     return d;
 }
 
+QString Decimal::toString() const
+{
+    const bool negative = mantissa < 0;
+    QString digits = QString::number(negative ? quint64(0) - quint64(mantissa) : quint64(mantissa));
+    if (scale > 0) {
+        if (digits.size() <= scale)
+            digits.prepend(QString(scale - digits.size() + 1, QLatin1Char('0')));
+        digits.insert(digits.size() - scale, QLatin1Char('.'));
+    }
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
 Amount Amount::fromDecimal(const Decimal &value)
 {
     return Amount(saturate(scaleTo(value.mantissa, value.scale - 2), nullptr));

@@ -25,6 +25,8 @@ struct Decimal
 
     bool isNegative() const { return mantissa < 0; }
     bool isZero() const { return mantissa == 0; }
+    // With its own decimals: "0.5", "3", "-1.250".
+    QString toString() const;
 };
 
 // Exact money: a 64-bit count of centavos. Parsed from the desk's and the database's
