@@ -16,6 +16,7 @@
 #include "patients/frmLedger.h"
 #include "shell/frmMain.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -490,6 +491,36 @@ private slots:
         QVERIFY(pickerGone());
         QCOMPARE(post->txtId->text(), QStringLiteral("990002"));
         QCOMPARE(list->txtFirstName->text(), QStringLiteral(" "));
+    }
+
+    // A box is known by its own label (its buddy), not by the frame around it.
+    void boxesAreNamedByTheirLabels_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("post last name") << "post" << "txtLastName" << "Last Name";
+        QTest::newRow("post admission") << "post" << "txtId" << "Admission No.";
+        QTest::newRow("post doctor") << "post" << "txtDoctor" << "Admitting Dr.:";
+        QTest::newRow("post requesting") << "post" << "txtDocID" << "Requesting Doctor";
+        QTest::newRow("post total") << "post" << "txtTAmount" << "TOTAL AMOUNT :";
+        QTest::newRow("list birthdate") << "list" << "txtDob" << "Birthdate";
+        QTest::newRow("list hospital") << "list" << "txtPno" << "Hospital No.";
+        QTest::newRow("ledger admission") << "ledger" << "txtIDNum" << "Admission No.:";
+        QTest::newRow("ledger type") << "ledger" << "cmbPatientCode" << "Patient Code:";
+    }
+    void boxesAreNamedByTheirLabels()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        QFETCH(QString, name);
+        QWidget *w = window == QLatin1String("ledger") ? static_cast<QWidget *>(session().window<frmLedger>())
+                                                       : chargeWindow(window);
+        QWidget *b = w->findChild<QWidget *>(box);
+        QVERIFY(b);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b);
+        QVERIFY(a);
+        QCOMPARE(a->text(QAccessible::Name), name);
     }
 
     void outPatientIntoChargeWindows_data()

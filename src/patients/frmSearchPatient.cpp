@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -30,20 +29,10 @@ namespace {
 const QString kClosedAccount = QStringLiteral(
     "Patient's Account has already been closed, If you have charges to adjust, pls. notify the billing for further instructions.");
 
-// The small picture keyed "Patient": a head and shoulders.
+// The small picture keyed "Patient".
 QIcon patientIcon()
 {
-    static const QIcon icon = [] {
-        QPixmap pm(16, 16);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x2f, 0x5f, 0xa8));
-        p.drawEllipse(QRectF(5, 1.5, 6, 6));
-        p.drawRoundedRect(QRectF(2.5, 9, 11, 6.5), 3, 3);
-        return QIcon(pm);
-    }();
+    static const QIcon icon(QStringLiteral(":/assets/icons/patient.png"));
     return icon;
 }
 
@@ -202,6 +191,7 @@ frmSearchPatient::frmSearchPatient(QWidget *parent) : QWidget(parent)
     txtLastName->setGeometry(Twips::rect(1575, 135, 4695, 375));
     Keys::makeUpperCase(txtLastName);
     txtLastName->installEventFilter(this);
+    Label1->setBuddy(txtLastName);
 
     cmdSearch = new QPushButton(QStringLiteral("Search"), this);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
