@@ -135,6 +135,7 @@ private slots:
     void emptyGridIsRefused()
     {
         ChargeDesk desk;
+        QVERIFY(!desk.w->hasUnsavedWork());
         QTest::mouseClick(desk.w->cmdPrint, Qt::LeftButton);
         QCOMPARE(desk.boxes.texts(), QStringList{QStringLiteral("Please Enter type of Exam.")});
         QCOMPARE(desk.boxes.shown().first().title, QStringLiteral("Assessment"));
@@ -176,6 +177,7 @@ private slots:
         QVERIFY2(desk.boxes.last().startsWith(k <= 5 ? QStringLiteral("injected fault") : QStringLiteral("Nothing was saved: injected fault")),
                  qPrintable(desk.boxes.last()));
         QVERIFY(desk.w->isVisible());
+        QVERIFY(desk.w->hasUnsavedWork());
         QCOMPARE(desk.count(kCounter), 1024);
         QCOMPARE(desk.count(QStringLiteral("select count(*) from Clinical_Area..tbEarCareCharges")), allLines);
         QCOMPARE(desk.count(QStringLiteral("select count(*) from Clinical_Area..tbEarCareChargePrint")), buffer);

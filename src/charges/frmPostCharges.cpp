@@ -171,6 +171,14 @@ void frmPostCharges::showEvent(QShowEvent *event)
     }
 }
 
+bool frmPostCharges::hasUnsavedWork() const
+{
+    for (int r = 1; r < grdTable->Rows(); ++r)
+        if (m_editor->isStoredLine(r))
+            return true;
+    return false;
+}
+
 bool frmPostCharges::Check_Code(QString &code) const { return m_lookups->Check_Code(code); }
 
 void frmPostCharges::takeRequest(const PatientContext &patient, const QString &requestingDoctorCode,

@@ -2,6 +2,7 @@
 
 #include "charges/ChargeLookups.h"
 #include "patients/PatientContext.h"
+#include "session/UnsavedWork.h"
 
 #include <QVariantList>
 #include <QWidget>
@@ -19,7 +20,7 @@ class QPushButton;
 // "Post Charges": posts the unit's charges against one admitted patient. The patient is
 // found with the patient picker (Enter in txtLastName), which writes the patient header
 // boxes below. A child window of the main frame; one instance.
-class frmPostCharges : public QWidget, public PatientReceiver
+class frmPostCharges : public QWidget, public PatientReceiver, public UnsavedWork
 {
     Q_OBJECT
 public:
@@ -41,6 +42,9 @@ public:
     // patient().requestNumber.
     void takeRequest(const PatientContext &patient, const QString &requestingDoctorCode,
                      const QString &requestingDoctorName, const RecordSet &examLines);
+
+    // Lines typed that a save would store.
+    bool hasUnsavedWork() const override;
 
     // True when another line holds the current line's department and this code.
     bool Check_Code(QString &code) const;
