@@ -74,10 +74,7 @@ frmPostCharges *desk(bool shown)
         s.setAppPath(QStringLiteral(TALVENKEL_BINARY_DIR));
         s.gConnection = Connection::openSandbox(unit().folder());
         s.gConnection->setCommandTimeout(30);
-        s.gCodeSearch = std::make_shared<clsCodeSearch>();
-        s.gCodeSearch->Connection = s.gConnection;
-        s.gDrug = std::make_shared<clsDrug>();
-        s.gListDrugs = std::make_shared<clsListDrugs>();
+        DeskRun::giveComponents();
         MessageBox::setAnswerer([](const MessageBox::Shown &m) {
             std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
             return MessageBox::OK;

@@ -4,6 +4,7 @@
 // class "C" handed over, and every message recorded. The lines are typed through the
 // overlay with QTest key events, as the cashier types them.
 
+#include "DeskRun.h"
 #include "TestSupport.h"
 
 #include "charges/ChargeGridEditor.h"
@@ -32,11 +33,7 @@ struct ChargeDesk
     {
         TestSupport::useSandbox(sb);
         Session &s = session();
-        s.gCodeSearch = std::make_shared<clsCodeSearch>();
-        s.gCodeSearch->Connection = s.gConnection;
-        s.gDrug = std::make_shared<clsDrug>();
-        s.gListDrugs = std::make_shared<clsListDrugs>();
-        s.gDrugList = std::make_shared<clsListGeneric>();
+        DeskRun::giveComponents();
         QDir().mkpath(sb.appFolder() + QStringLiteral("/Reports"));
         QFile::copy(QStringLiteral(TALVENKEL_BINARY_DIR "/Reports/Charge_Slip.RPT"),
                     sb.appFolder() + QStringLiteral("/Reports/Charge_Slip.RPT"));

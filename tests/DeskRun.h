@@ -22,6 +22,17 @@
 
 namespace DeskRun {
 
+// The components charge entry uses, on the session connection.
+inline void giveComponents()
+{
+    Session &s = session();
+    s.gCodeSearch = std::make_shared<clsCodeSearch>();
+    s.gCodeSearch->Connection = s.gConnection;
+    s.gDrug = std::make_shared<clsDrug>();
+    s.gListDrugs = std::make_shared<clsListDrugs>();
+    s.gDrugList = std::make_shared<clsListGeneric>();
+}
+
 inline int run(const QString &folder, const QString &programFolder, const QString &desk, int slips)
 {
     Session &s = session();
@@ -34,9 +45,7 @@ inline int run(const QString &folder, const QString &programFolder, const QStrin
         return 2;
     }
     s.gConnection->setCommandTimeout(30);
-    s.gCodeSearch = std::make_shared<clsCodeSearch>();
-    s.gCodeSearch->Connection = s.gConnection;
-    s.gDrug = std::make_shared<clsDrug>();
+    giveComponents();
     QString lastMessage;
     MessageBox::setAnswerer([&](const MessageBox::Shown &m) {
         lastMessage = m.text;

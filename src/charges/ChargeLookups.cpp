@@ -216,13 +216,20 @@ bool ChargeLookups::writeCandidate(const Candidate &c)
         e.placeEntry();
         return false;
     }
+    writeLine(row, c);
+    return true;
+}
+
+// Code, description, price "0.00" and the zero-price flag of the line.
+void ChargeLookups::writeLine(int row, const Candidate &c)
+{
+    ChargeGridEditor &e = m_editor;
     const int p = e.layout().priceCol;
     const Amount price = c.hasPrice ? c.price : Amount::fromText(e.cell(row, p));
     e.setCell(row, ChargeGridEditor::colCode, c.code);
     e.setCell(row, ChargeGridEditor::colParticular, c.description);
     e.setCell(row, p, price.toString());
     e.setCell(row, ChargeGridEditor::colPriceFlag, price.isZero() ? QStringLiteral("Y") : QStringLiteral("N"));
-    return true;
 }
 
 bool ChargeLookups::IsDuplicateExam(int skipRow, const QString &department, const QString &code) const
@@ -294,11 +301,7 @@ bool ChargeLookups::LookupSupply(QString &code)
             e.placeEntry();
             return false;
         }
-        const int p = e.layout().priceCol;
-        e.setCell(row, ChargeGridEditor::colCode, c.code);
-        e.setCell(row, ChargeGridEditor::colParticular, c.description);
-        e.setCell(row, p, c.price.toString());
-        e.setCell(row, ChargeGridEditor::colPriceFlag, c.price.isZero() ? QStringLiteral("Y") : QStringLiteral("N"));
+        writeLine(row, c);
         return true;
     } catch (const DbError &err) {
         if (err.Number() == DbError::NoCurrentRecord) {

@@ -55,6 +55,7 @@ public:
 private:
     struct Candidate;
     bool writeCandidate(const Candidate &c);
+    void writeLine(int row, const Candidate &c);
 
     ChargeGridEditor &m_editor;
     std::function<QString()> m_roomClass;
