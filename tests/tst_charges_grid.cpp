@@ -5,6 +5,7 @@
 
 #include "charges/ChargeLookups.h"
 #include "platform/db/DbError.h"
+#include "platform/text/ValueRules.h"
 
 #include <QtTest>
 
@@ -473,6 +474,29 @@ private slots:
         desk.put(QStringLiteral("HC"));
         desk.put(QStringLiteral("HC003"));
         QCOMPARE(desk.cell(1, PR), QStringLiteral("390.00"));
+    }
+
+    // The package expansion posts one stock-card movement per item of the package, with
+    // every argument in its column, and marks them with the package code.
+    void packageExpansionWritesTheStockCard()
+    {
+        ChargeDesk desk;
+        session().gPatientType = QStringLiteral("I");
+        desk.w->ExpandPackage(QStringLiteral("H2001C"), QStringLiteral(" YP01 "));
+        const RecordSet rs = session().gConnection->execute(QStringLiteral(
+            "select HospNum, IdNum, ItemID, RefNum, Quantity, Arg7, Amount, Remarks, RoomID, Arg15, SummaryCode, "
+            "SummaryCode2, Arg18, TransType, PatientType, Arg26, PackageID, TransDate "
+            "from INVENTORY..tbInvStockCard where RefNum = 'H2001C' order by StockCardID"));
+        QCOMPARE(int(rs.RecordCount()), 5);
+        const QStringList first = {"100201", "261001", "HC001", "H2001C", "1.0", "0", "2500.0", "PRN", "101", "1",
+                                   "PH", "PH", "", "", "I", "0", " YP01 "};
+        for (int c = 0; c < first.size(); ++c)
+            QCOMPARE(rs.value(0, c), first.at(c));
+        QVERIFY(rs.isNull(0, 12));   // an argument not given stores nothing
+        QVERIFY(ValueRules::isDate(rs.value(0, 17)));
+        QCOMPARE(rs.value(1, 10), QStringLiteral("CS"));   // a supply ("HD")
+        QCOMPARE(rs.value(3, 4), QStringLiteral("2.0"));
+        QCOMPARE(rs.value(3, 6), QStringLiteral("190.0"));
     }
 };
 
