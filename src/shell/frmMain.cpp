@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "frmAbout.h"
 #include "frmLedger.h"
 #include "frmSetup.h"
 
@@ -547,7 +548,15 @@ void frmMain::mSetup_Click()
 
 void frmMain::mnuAbout_Click()
 {
-    // frmAbout, modeless.
+    // One instance: a second "About" while it is open brings it forward without a new fade.
+    if (frmAbout *open = session().existing<frmAbout>(); open && open->isVisible() && !open->isClosing()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    if (session().existing<frmAbout>())
+        session().forget<frmAbout>();   // still fading out: it goes on its own
+    session().window<frmAbout>()->Form_Load();
 }
 
 void frmMain::Image1_DblClick()
