@@ -7,7 +7,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
-#include "shell/clsRevenueCode.h"
+#include "lookups/clsRevenueCode.h"
 
 #include <QEvent>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "frmMain.h"
 
 #include "frmAbout.h"
-#include "frmLedger.h"
+#include "patients/frmLedger.h"
 #include "frmSetup.h"
 
 #include "charges/frmListCharges.h"
@@ -361,9 +361,13 @@ void frmMain::buildStatusBar()
 
 void frmMain::setLedgerMenu(bool enabled)
 {
-    if (frmMain *main = session().mainForm.data())
-        if (main->mnuMLedger)
-            main->mnuMLedger->setEnabled(enabled);
+    session().setLedgerMenu(enabled);
+}
+
+void frmMain::setLedgerMenuEnabled(bool enabled)
+{
+    if (mnuMLedger)
+        mnuMLedger->setEnabled(enabled);
 }
 
 void frmMain::updateClock()
