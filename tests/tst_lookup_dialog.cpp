@@ -162,6 +162,34 @@ private slots:
         dialog().showModal();
     }
 
+    // Tab and Shift+Tab move the focus and nothing else: no typed flag, so moving in the
+    // list afterwards only writes the box and sends no statement.
+    void tabMovesFocusOnly_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab);
+    }
+    void tabMovesFocusOnly()
+    {
+        QFETCH(int, key);
+        Fixture f;
+        dialog().Criteria = QStringLiteral("A");
+        frmSearch::modalHook = [&](frmSearch *d) {
+            QTRY_COMPARE(QApplication::focusWidget(), d->txtSearchStr);
+            QTest::keyClick(d->txtSearchStr, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QVERIFY(!d->typedFlag());
+            QVERIFY(QApplication::focusWidget() != d->txtSearchStr);
+            d->grdDispWindow->setFocus();
+            QTest::keyClick(d->grdDispWindow, Qt::Key_Down);
+            QCOMPARE(d->txtSearchStr->text(), QStringLiteral("ABSCESS"));
+            QCOMPARE(d->grdDispWindow->Rows(), 5);   // the list keeps every row
+            QCOMPARE(f.sent.size(), 1);
+        };
+        dialog().showModal();
+        QCOMPARE(f.sent.size(), 1);
+    }
+
     void enterInBoxChoosesFirstVisibleRow()
     {
         Fixture f;
