@@ -380,6 +380,7 @@ void frmMain::updateClock()
 bool frmMain::Form_Load()
 {
     Session &s = session();
+    m_loadFailed = true;
     clsCurrentUser *user = s.gCurrentUser.get();
     if (!user) {
         MessageBox::show(QStringLiteral("The sign-in component is missing."), MessageBox::Critical);
@@ -388,9 +389,12 @@ bool frmMain::Form_Load()
     user->PasswordDeptCode = s.gDeptCode;
     user->hwndParentForm = quintptr(winId());
     user->ShowMain();
-    if (!user->Connected())
+    if (!user->Connected()) {
+        m_loadFailed = user->SignInFailed();   // a cancelled sign-in is no failure
         return false;
-    return setUpSession();
+    }
+    m_loadFailed = !setUpSession();
+    return !m_loadFailed;
 }
 
 bool frmMain::setUpSession()
