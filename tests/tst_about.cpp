@@ -132,8 +132,6 @@ private slots:
         for (QLabel *l : w.lblLogo)
             logo += l->text();
         QCOMPARE(logo, QStringLiteral("TALVENKEL\u00AE"));
-        w.show();
-        TestSupport::saveShot(&w, QStringLiteral("shell_about"));
     }
 
     // The fade-in runs 0, 3, ..., 255 with the window taking no input, then enables it;
