@@ -75,22 +75,30 @@ private slots:
         QCOMPARE(Record::placeOf(QStringLiteral("BFR")), 20);
         QCOMPARE(Record::placeOf(QStringLiteral("pdevaldcrothers")), 0);   // exact case
 
-        int checked = 0;
-#define CHECK_PROPERTY(place, name)                                                               \
-    {                                                                                             \
-        Record r;                                                                                 \
-        QVERIFY(r.name().isEmpty());                                                              \
-        r.set##name(QStringLiteral(#name));                                                       \
-        QCOMPARE(r.name(), QStringLiteral(#name));                                                \
-        QCOMPARE(Record::fieldName(place), QStringLiteral(#name));                                \
-        for (int p = 1; p <= N; ++p)                                                              \
-            if (r.field(p) != (p == (place) ? QStringLiteral(#name) : QString()))                 \
-                QFAIL(qPrintable(QStringLiteral("writing %1 changed place %2").arg(#name).arg(p))); \
-        ++checked;                                                                                \
-    }
-        TREATMENT_RECORD_FIELDS(CHECK_PROPERTY)
-#undef CHECK_PROPERTY
-        QCOMPARE(checked, N);
+        // Every generated property, through member pointers: its read and write reach
+        // its own place and leave the other 202 untouched.
+        struct Property
+        {
+            int place;
+            const char *name;
+            QString (Record::*get)() const;
+            void (Record::*set)(QString);
+        };
+#define PROPERTY_ROW(place, name) {place, #name, &Record::name, &Record::set##name},
+        const Property properties[] = {TREATMENT_RECORD_FIELDS(PROPERTY_ROW)};
+#undef PROPERTY_ROW
+        QCOMPARE(int(std::size(properties)), N);
+        for (const Property &property : properties) {
+            const QString name = QString::fromLatin1(property.name);
+            QCOMPARE(Record::fieldName(property.place), name);
+            Record r;
+            QVERIFY((r.*property.get)().isEmpty());
+            (r.*property.set)(name);
+            QCOMPARE((r.*property.get)(), name);
+            for (int p = 1; p <= N; ++p)
+                if (r.field(p) != (p == property.place ? name : QString()))
+                    QFAIL(qPrintable(QStringLiteral("writing %1 changed place %2").arg(name).arg(p)));
+        }
     }
 
     void sessionRecordIsCreatedOnceOnFirstUse()
