@@ -19,10 +19,27 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 using namespace ShellFixture;
 
 namespace {
+// A setup window on a configuration file of its own, shown, with every message recorded.
+struct SetupOnFile
+{
+    QTemporaryDir dir;
+    MessageBoxHook hook;
+    std::unique_ptr<frmSetup> setup;
+    explicit SetupOnFile(const QByteArray &content)
+    {
+        session().gIniPath = dir.filePath(QStringLiteral("talvenkel.ini"));
+        writeFile(session().gIniPath, content);
+        setup = std::make_unique<frmSetup>();
+        setup->show();
+    }
+    QByteArray file() const { return readFile(session().gIniPath); }
+};
+
 frmSetup *openSetup()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -196,16 +213,13 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(bool, saved);
         QFETCH(bool, open);
-        QTemporaryDir dir;
-        session().gIniPath = dir.filePath(QStringLiteral("talvenkel.ini"));
-        writeFile(session().gIniPath, "DeptCode = LB\r\nDeptDesc = OLD\r\n");
-        MessageBoxHook hook;
-        frmSetup setup;
+        SetupOnFile f("DeptCode = LB\r\nDeptDesc = OLD\r\n");
+        frmSetup &setup = *f.setup;
         auto *option = new QRadioButton(QStringLiteral("Option"), &setup);
         option->setObjectName(QStringLiteral("optTest"));
+        option->show();
         setup.txtDeptCode->setText(QStringLiteral("HC"));
         setup.txtDeptDesc->setText(QStringLiteral("HEMODIALYSIS"));
-        setup.show();
         QVERIFY(QTest::qWaitForWindowActive(&setup));
         auto *target = setup.findChild<QWidget *>(focus);
         QVERIFY(target);
@@ -213,11 +227,10 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), target);
         QTest::keyClick(target, Qt::Key_Return);
         QCOMPARE(setup.isVisible(), open);
-        QCOMPARE(readFile(session().gIniPath),
-                 saved ? QByteArray("DeptCode = HC\r\nDeptDesc = HEMODIALYSIS\r\n") : QByteArray("DeptCode = LB\r\nDeptDesc = OLD\r\n"));
+        QCOMPARE(f.file(), saved ? QByteArray("DeptCode = HC\r\nDeptDesc = HEMODIALYSIS\r\n") : QByteArray("DeptCode = LB\r\nDeptDesc = OLD\r\n"));
         QVERIFY(!setup.chkOneInstance->isChecked());
         QVERIFY(!option->isChecked());
-        QCOMPARE(hook.count(), 0);
+        QCOMPARE(f.hook.count(), 0);
     }
 
     // The file's code page is Windows-1252: 0x80-0x9F are its typographic signs (the five
@@ -256,16 +269,11 @@ private slots:
     // read back as typed.
     void setupSavesCodePageText()
     {
-        QTemporaryDir dir;
-        session().gIniPath = dir.filePath(QStringLiteral("talvenkel.ini"));
-        writeFile(session().gIniPath, "");
-        MessageBoxHook hook;
-        frmSetup setup;
-        setup.show();
-        setup.txtDeptCode->setText(QStringLiteral("HC"));
-        setup.txtDeptDesc->setText(QStringLiteral("PEÑA – ’€"));
-        setup.cmdOK->click();
-        QCOMPARE(readFile(session().gIniPath), QByteArray("DeptCode = HC\r\nDeptDesc = PE\xD1" "A \x96 \x92\x80\r\n"));
+        SetupOnFile f("");
+        f.setup->txtDeptCode->setText(QStringLiteral("HC"));
+        f.setup->txtDeptDesc->setText(QStringLiteral("PEÑA – ’€"));
+        f.setup->cmdOK->click();
+        QCOMPARE(f.file(), QByteArray("DeptCode = HC\r\nDeptDesc = PE\xD1" "A \x96 \x92\x80\r\n"));
         QCOMPARE(ReadIniValue(QStringLiteral("DeptDesc")), QStringLiteral("PEÑA – ’€"));
     }
 
@@ -273,12 +281,8 @@ private slots:
     // holds exactly its two lines and no injected setting.
     void setupDropsPastedLineBreaks()
     {
-        QTemporaryDir dir;
-        session().gIniPath = dir.filePath(QStringLiteral("talvenkel.ini"));
-        writeFile(session().gIniPath, "");
-        MessageBoxHook hook;
-        frmSetup setup;
-        setup.show();
+        SetupOnFile f("");
+        frmSetup &setup = *f.setup;
         QVERIFY(QTest::qWaitForWindowActive(&setup));
         setup.txtDeptCode->clear();
         setup.txtDeptDesc->clear();
@@ -292,8 +296,8 @@ private slots:
         QTest::keyClick(setup.txtDeptDesc, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(setup.txtDeptDesc->text(), QStringLiteral("HEMODIALYSIS"));
         setup.cmdOK->click();
-        QCOMPARE(hook.count(), 0);
-        QCOMPARE(readFile(session().gIniPath), QByteArray("DeptCode = HCDeptDesc = INJECTED\r\nDeptDesc = HEMODIALYSIS\r\n"));
+        QCOMPARE(f.hook.count(), 0);
+        QCOMPARE(f.file(), QByteArray("DeptCode = HCDeptDesc = INJECTED\r\nDeptDesc = HEMODIALYSIS\r\n"));
         QCOMPARE(ReadIniValue(QStringLiteral("DeptDesc")), QStringLiteral("HEMODIALYSIS"));
     }
 
