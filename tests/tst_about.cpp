@@ -107,7 +107,8 @@ private slots:
         QCOMPARE(opacity.alphas(), set ? QList<int>{alpha} : QList<int>{});
     }
 
-    // The real platform here (offscreen) cannot show transparency and says so.
+    // The real platform here (offscreen, or X11 without a compositor) cannot show
+    // transparency and says so.
     void offscreenPlatformAnswersTwo()
     {
         QVERIFY(!WindowOpacity::supported());
@@ -132,6 +133,16 @@ private slots:
         for (QLabel *l : w.lblLogo)
             logo += l->text();
         QCOMPARE(logo, QStringLiteral("TALVENKEL\u00AE"));
+
+        // The credit scroll, though nothing starts it: up 25 twips a tick, and once wholly
+        // above the window back in from the bottom; the interval becomes a second.
+        const int top = w.Frame1->y();
+        w.Timer1_Timer();
+        QCOMPARE(w.Frame1->y(), top - 2);
+        QCOMPARE(w.Timer1->interval(), 1000);
+        w.Frame1->move(w.Frame1->x(), -w.Frame1->height() - 1);
+        w.Timer1_Timer();
+        QCOMPARE(w.Frame1->y(), w.height() - 1);
     }
 
     // The fade-in runs 0, 3, ..., 255 with the window taking no input, then enables it;
