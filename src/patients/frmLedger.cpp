@@ -34,12 +34,13 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
 
     fraSearchPatient = frame(this, QStringLiteral("fraSearchPatient"), QStringLiteral("Search Patient"), 120, 450, 6000, 2130);
     QWidget *f = fraSearchPatient;
-    label(f, QStringLiteral("Patient Code:"), 150, 300, 1350, 240);
+    QLabel *patientCodeLabel = label(f, QStringLiteral("Patient Code:"), 150, 300, 1350, 240);
     cmbPatientCode = new QComboBox(f);
     cmbPatientCode->setObjectName(QStringLiteral("cmbPatientCode"));
     cmbPatientCode->setGeometry(Twips::rect(1550, 260, 2000, 315));
     cmbPatientCode->addItems({QStringLiteral("Inpatient"), QStringLiteral("Outpatient")});
     cmbPatientCode->setCurrentIndex(-1);
+    patientCodeLabel->setBuddy(cmbPatientCode);
     txtIDNum = header->addBox(f, PatientHeader::IDNum, QStringLiteral("Admission No.:"), QRect(150, 660, 1350, 240), QRect(1550, 620, 1500, 315), false, QString());
     txtHospNum = header->addBox(f, PatientHeader::HospNum, QStringLiteral("Hospital No.:"), QRect(3150, 660, 1250, 240), QRect(4400, 620, 1480, 315), true, QString());
     txtLastName = header->addBox(f, PatientHeader::LastName, QStringLiteral("Last Name:"), QRect(150, 1020, 1350, 240), QRect(1550, 980, 4330, 315), true, QString());
