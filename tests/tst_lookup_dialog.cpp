@@ -21,11 +21,7 @@ const QString kQuery = QStringLiteral(
     "select Description, Code from Clinical_Area..tbLookupTest "
     "where substr(Description, 1, length(##)) = ## order by Code");
 
-struct Sent
-{
-    QString statement;
-    QVariantList values;
-};
+using Sent = TestSupport::SentStatement;
 
 class Fixture
 {
@@ -42,7 +38,7 @@ public:
         };
         for (const auto &r : rows)
             c->execute(QStringLiteral("insert into Clinical_Area..tbLookupTest values (?, ?)"), {r.first, r.second});
-        c->setObserver([this](const QString &s, const QVariantList &v) { sent.append({s, v}); });
+        TestSupport::recordStatements(*c, sent);
         frmSearch &d = frmSearch::instance();
         d.SearchCaption = QStringLiteral("Revenue Codes");
         d.Query = kQuery;

@@ -11,11 +11,7 @@ namespace {
 using Record = clsSaveTreatmentRecord;
 constexpr int N = Record::FieldCount;
 
-struct Sent
-{
-    QString statement;
-    QVariantList values;
-};
+using Sent = TestSupport::SentStatement;
 
 // A session whose current-user component holds a fresh sandbox's connection, with every
 // statement sent recorded.
@@ -28,7 +24,7 @@ public:
         auto user = std::make_shared<clsCurrentUser>();
         user->setConnection(session().gConnection);
         session().gCurrentUser = user;
-        db().setObserver([this](const QString &s, const QVariantList &v) { sent.append({s, v}); });
+        TestSupport::recordStatements(db(), sent);
     }
     ~Fixture() { session().reset(); }
     Connection &db() { return *session().gConnection; }
