@@ -71,8 +71,9 @@ bool supported()
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("xcb"))
         return x11Compositing();
-    return platform.startsWith(QLatin1String("wayland")) || platform == QLatin1String("windows")
-           || platform == QLatin1String("cocoa");
+    // Wayland leaves a window's transparency to its client's drawing: no whole-window
+    // opacity there, as on the offscreen and minimal platforms.
+    return platform == QLatin1String("windows") || platform == QLatin1String("cocoa");
 }
 
 bool set(QWidget *window, int alpha)

@@ -5,8 +5,8 @@
 class QWidget;
 
 // Whole-window transparency of a top-level window, where the platform can show it: a
-// compositing X11 desktop, Wayland, Windows or macOS. Offscreen, and on X11 without a
-// compositor, the platform cannot, and says so here (the opacity is not read back).
+// compositing X11 desktop, Windows or macOS. Offscreen, on Wayland and on X11 without a
+// compositor it cannot, and says so here (the opacity is not read back).
 namespace WindowOpacity {
 // True when the platform can show a window partly transparent.
 bool supported();
