@@ -37,9 +37,11 @@ std::shared_ptr<Connection> Connection::openSandbox(const QString &folder)
     return std::make_shared<Connection>(std::move(backend), QStringLiteral("Provider=TalvenKelSandbox;Data Source=") + folder);
 }
 
-std::shared_ptr<Connection> Connection::openOdbc(const QString &odbcConnectionString)
+std::shared_ptr<Connection> Connection::openOdbc(const QString &odbcConnectionString, int loginTimeout)
 {
-    auto backend = std::make_unique<OdbcBackend>(odbcConnectionString);
+    OdbcBackend::Options options;
+    options.loginTimeout = loginTimeout;
+    auto backend = std::make_unique<OdbcBackend>(odbcConnectionString, options);
     return std::make_shared<Connection>(std::move(backend), odbcConnectionString);
 }
 

@@ -62,7 +62,8 @@ public:
     // The embedded sandbox in a folder (one file per hospital database).
     static std::shared_ptr<Connection> openSandbox(const QString &folder);
     // The hospital's SQL Server (or any ODBC data source) through the driver manager.
-    static std::shared_ptr<Connection> openOdbc(const QString &odbcConnectionString);
+    // Waits at most loginTimeout seconds for the server to answer the sign-in.
+    static std::shared_ptr<Connection> openOdbc(const QString &odbcConnectionString, int loginTimeout = 15);
 
     // A fixed statement with values bound at its "?" places. A statement that is a
     // procedure name followed by literal arguments ("RADIOLOGY..spRadio_CheckPending 'HC'")

@@ -524,6 +524,18 @@ RecordSet OdbcBackend::run(const QString &sql, const QVariantList &values, const
     return rs;
 }
 
+qint64 OdbcBackend::executeCounted(const QString &statement, const QVariantList &values)
+{
+    if (!m_sqlServer)
+        return Backend::executeCounted(statement, values);
+    // The row count a server sends can be a trigger's, or missing under NOCOUNT: the
+    // update answers for itself in the same batch.
+    const RecordSet rs = run(statement + QStringLiteral("; SELECT @@ROWCOUNT"), values, describeStatement(statement));
+    if (rs.RecordCount() < 1)
+        throw DbError(DbError::Statement, QStringLiteral("%1 did not say how many rows it changed.").arg(describeStatement(statement)));
+    return rs.value(0, 0).toLongLong();
+}
+
 RecordSet OdbcBackend::execute(const QString &statement, const QVariantList &values)
 {
     return run(statement, values, describeStatement(statement));

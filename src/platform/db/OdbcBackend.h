@@ -37,6 +37,7 @@ public:
     void setTimeout(int seconds) override;
     void setDefaultDatabase(const QString &database) override;
     bool takeLostTransaction() override;
+    qint64 executeCounted(const QString &statement, const QVariantList &values) override;
     QString kind() const override { return QStringLiteral("odbc"); }
 
     // The statement text sent to SQL Server for a procedure with n arguments:
