@@ -513,7 +513,7 @@ class Session(threading.Thread):
         # The password is sent with its nibbles swapped and each byte xor 0xA5.
         raw = bytes((((b ^ 0xA5) << 4) & 0xF0) | (((b ^ 0xA5) >> 4) & 0x0F) for b in field(44))
         password = raw.decode('utf-16-le')
-        good = user == EXPECTED_USER and password == self.password
+        good = user == EXPECTED_USER and password in self.password.split('\n')
         self.log.write(self.conn_id, 'login tds=%08x packet=%d user=%s app=%s host=%s server=%s library=%s '
                                      'language=%s database=%s password_ok=%d'
                        % (tds_version, packet_size, user, app, host, server, library, language, database, good))

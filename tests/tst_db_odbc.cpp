@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/OdbcBackend.h"
+#include "TestSupport.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -116,6 +117,30 @@ private slots:
         QVERIFY(!rs.value(1, QStringLiteral("price")).contains(QLatin1Char(',')));
         QCOMPARE(rs.value(1, QStringLiteral("stamp")), QStringLiteral("2026-12-18 14:05:09"));
         QCOMPARE(rs.value(1, QStringLiteral("day")), QStringLiteral("2026-01-02"));
+    }
+
+    // An empty cell read from one database and written to another stays the empty text;
+    // only a Null is written as a Null. So does the '' of a procedure statement.
+    void emptyTextIsNotNull()
+    {
+        if (!haveDriver())
+            QSKIP("no QODBC driver");
+        TestSandbox sb;
+        const RecordSet read = sb.connect()->execute(QStringLiteral("select '' as e, null as n"));
+        QVERIFY(!read.value(0, 0).isNull());
+        QVERIFY(read.value(0, 1).isNull());
+        auto c = openScratch();
+        c->execute(QStringLiteral("insert into tbScratch(id, txt) values (?, ?)"), {1, read.value(0, 0)});
+        c->execute(QStringLiteral("insert into tbScratch(id, txt) values (?, ?)"), {2, QVariant()});
+        const RecordSet rs = c->execute(QStringLiteral("select id from tbScratch where txt is null"));
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.value(0, 0), QStringLiteral("2"));
+        ObjectName proc;
+        QVariantList args;
+        QVERIFY(Connection::parseProcedureStatement(QStringLiteral("BILLING..spX '', NULL"), {}, &proc, &args));
+        QCOMPARE(args.size(), 2);
+        QVERIFY(!args.at(0).toString().isNull());
+        QVERIFY(!args.at(1).isValid());
     }
 
     void errorsArePlain()

@@ -373,8 +373,15 @@ int OdbcBackend::classify(const QList<Diagnostic> &records)
 
 void OdbcBackend::fail(const QList<Diagnostic> &records, const QString &what)
 {
-    const int code = classify(records);
+    int code = classify(records);
     const QString words = driverWords(records);
+    // A driver may name a broken link in words of its own ("Unexpected EOF from the
+    // server", SQLSTATE 01000); the driver manager's own question settles it.
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (m_h && code != DbError::Connect
+        && SQL_SUCCEEDED(SQLGetConnectAttr(m_h->dbc, SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr))
+        && dead == SQL_CD_TRUE)
+        code = DbError::Connect;
     if (code == DbError::Connect || code == DbError::LoginFailed)
         m_dead = true;
     // After a time-out, a lock time-out or a deadlock the server may or may not have
