@@ -16,6 +16,7 @@ matched).
 
 import argparse
 import datetime
+import json
 import decimal
 import os
 import re
@@ -402,6 +403,7 @@ class Unit:
             self.scratch = []
             self.nocount = False
             self.trigger_rows = 0
+            self.canned = {}
 
 
 # ----- one client -----
@@ -440,10 +442,11 @@ class Session(threading.Thread):
     def send_message(self, payload, kind=REPLY):
         size = 4096 - 8
         chunks = [payload[i:i + size] for i in range(0, len(payload), size)] or [b'']
+        out = b''
         for i, chunk in enumerate(chunks):
             last = i == len(chunks) - 1
-            header = struct.pack('>BBHHBB', kind, 0x01 if last else 0x00, len(chunk) + 8, 0x34, (i + 1) % 256, 0)
-            self.sock.sendall(header + chunk)
+            out += struct.pack('>BBHHBB', kind, 0x01 if last else 0x00, len(chunk) + 8, 0x34, (i + 1) % 256, 0) + chunk
+        self.sock.sendall(out)
 
     def run(self):
         try:
@@ -684,6 +687,10 @@ class Session(threading.Thread):
     def call(self, name, params):
         short = name.split('.')[-1].lower()
         values = [p.value for p in params]
+        with self.unit.lock:
+            canned = self.unit.canned.get(short)
+        if canned is not None:
+            return [Rows([Col(c, 'nvarchar', 255) for c in canned['columns']], canned['rows'])]
         if short == 'sprows':
             n = int(values[0]) if values else 2
             return [Count(1), Rows([Col('Code', 'varchar', 10), Col('Name', 'nvarchar', 40)],
@@ -728,6 +735,9 @@ class Session(threading.Thread):
                     unit.counters[(words[1].lower(), words[2].lower())] = words[3]
                 elif words[0] == 'drop':
                     return [Drop()]
+                elif words[0] == 'canned':
+                    # A procedure's answer given by the test: {"columns": [...], "rows": [[...]]}.
+                    unit.canned[words[1].split('.')[-1].lower()] = json.loads(values[0])
             return [Count(0)]
 
         if low.startswith('set '):
@@ -855,6 +865,8 @@ def main():
     conn_id = 0
     while True:
         sock, _ = listener.accept()
+        # As a server does: small answers go out at once, not after the client's delayed ack.
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         conn_id += 1
         Session(sock, conn_id, unit, log, args.password).start()
 
