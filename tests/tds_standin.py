@@ -404,6 +404,7 @@ class Unit:
             self.nocount = False
             self.trigger_rows = 0
             self.canned = {}
+            self.mute_logins = 0
 
 
 # ----- one client -----
@@ -464,6 +465,15 @@ class Session(threading.Thread):
     def serve(self):
         kind, data = self.recv_message()
         if kind != PRELOGIN:
+            return
+        with self.unit.lock:
+            mute = self.unit.mute_logins > 0
+            if mute:
+                self.unit.mute_logins -= 1
+        if mute:
+            self.log.write(self.conn_id, 'login not answered')
+            while self.sock.recv(4096):   # a server that hangs: wait until the client gives up
+                pass
             return
         self.send_message(self.prelogin_answer())
         kind, data = self.recv_message()
@@ -733,6 +743,8 @@ class Session(threading.Thread):
                     unit.trigger_rows = int(words[1])
                 elif words[0] == 'counter':
                     unit.counters[(words[1].lower(), words[2].lower())] = words[3]
+                elif words[0] == 'mute':
+                    unit.mute_logins = int(words[1])   # the next logins get no answer
                 elif words[0] == 'drop':
                     return [Drop()]
                 elif words[0] == 'canned':

@@ -401,6 +401,24 @@ private slots:
         QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith(QLatin1String("login ")); }));
     }
 
+    // A server that does not answer the sign-in is given up after the login time-out.
+    void loginTimeout()
+    {
+        auto c = signIn();
+        QVERIFY(c);
+        c->execute(QStringLiteral("standin mute 1"));
+        writeSettings("LoginTimeout = 2\r\n");
+        qputenv("TALVENKEL_DB_PASSWORD", password().toUtf8());
+        clsCurrentUser user;
+        MessageBoxHook hook;
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!user.openConnection());
+        qunsetenv("TALVENKEL_DB_PASSWORD");
+        QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(hook.last().contains(QLatin1String("cannot be reached")), qPrintable(hook.last()));
+    }
+
     // The current database is the connection's own: it lasts beyond one statement.
     void defaultDatabaseLasts()
     {

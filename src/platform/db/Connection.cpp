@@ -225,8 +225,8 @@ void Connection::CommitTrans()
         return;
     if (m_transactionDepth == 1) {
         // When the commit fails the transaction is still open: the depth stays, so that
-        // the caller's RollbackTrans really undoes it.
-        m_backend->commit();
+        // the caller's RollbackTrans really undoes it (unless the backend undid it).
+        guardedCall([&] { m_backend->commit(); });
     }
     --m_transactionDepth;
 }
@@ -237,6 +237,7 @@ void Connection::RollbackTrans()
         return;
     m_transactionDepth = 0;
     m_backend->rollback();
+    m_backend->takeLostTransaction();   // undone either way
 }
 
 void Connection::setDefaultDatabase(const QString &database)

@@ -240,7 +240,6 @@ void OdbcBackend::connect()
     SQLSetEnvAttr(m_h->env, SQL_ATTR_ODBC_VERSION, SQLPOINTER(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, m_h->env, &m_h->dbc);
     SQLSetConnectAttr(m_h->dbc, SQL_ATTR_LOGIN_TIMEOUT, SQLPOINTER(SQLULEN(qMax(0, m_options.loginTimeout))), 0);
-    SQLSetConnectAttr(m_h->dbc, SQL_ATTR_CONNECTION_TIMEOUT, SQLPOINTER(SQLULEN(qMax(0, m_options.loginTimeout))), 0);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
     const SQLRETURN rc = SQLDriverConnectW(m_h->dbc, nullptr, const_cast<SQLWCHAR *>(wide(m_connectionString)),
