@@ -833,9 +833,9 @@ class Session(threading.Thread):
                 if changed:
                     unit.counters[key] = str(values[0])
                 trigger = unit.trigger_rows
-            out = [Count(changed)]
-            if trigger:
-                out.append(Count(trigger))   # a trigger without NOCOUNT adds its own count
+            # A trigger without NOCOUNT sends its own count first, inside the update.
+            out = [Count(trigger)] if trigger else []
+            out.append(Count(changed))
             if m.group(3):
                 out.append(Rows([Col('', 'int')], [[changed]]))
             return out
