@@ -6,8 +6,7 @@
 #include "platform/ui/MessageBox.h"
 #include "sandbox/SandboxCreator.h"
 #include "session/Session.h"
-#include "shell/frmMain.h"
-#include "shell/modINI.h"
+#include "platform/text/IniText.h"
 
 #include <QDir>
 #include <QLabel>
@@ -153,7 +152,7 @@ QString clsCurrentUser::odbcConnectionString(const QString &driver, const QStrin
 
 QString clsCurrentUser::setting(const QString &key) const
 {
-    return readIniValueFrom(QDir(session().appPath()).filePath(settingsFileName()), key);
+    return IniText::readValue(QDir(session().appPath()).filePath(settingsFileName()), key);
 }
 
 clsCurrentUser::OdbcSettings clsCurrentUser::odbcSettings() const
