@@ -1,6 +1,8 @@
 #include "components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
+#include "platform/report/Report.h"
 #include "platform/ui/MessageBox.h"
+#include "reports/modReport.h"
 #include "session/Session.h"
 
 #include <QElapsedTimer>
@@ -476,6 +478,40 @@ private slots:
         const QString login = logSince(mark).value(0);
         QVERIFY2(login.contains(QLatin1String("app=TALVEN KEL")) && login.contains(QLatin1String("password_ok=1")),
                  qPrintable(login));
+    }
+
+    // The report service reads a table logged on to another server through such a
+    // connection, not through the session's.
+    void reportTableOnAnotherServer()
+    {
+        writeSettings();
+        qputenv("TALVENKEL_DB_PASSWORD", password().toUtf8());
+        auto user = std::make_shared<clsCurrentUser>();
+        MessageBoxHook hook;
+        QVERIFY(user->openConnection());
+        qunsetenv("TALVENKEL_DB_PASSWORD");
+        session().gCurrentUser = user;
+        session().gConnection = user->SQLConnection();
+        QStringList sentThroughSession;
+        session().gConnection->setObserver([&](const QString &s, const QVariantList &) { sentThroughSession << s; });
+        auto report = Report::fromText(QStringLiteral(R"({"tables": [{"name": "P", "location": "RADIOLOGY.dbo.spRows"}],
+  "rows": {"procedure": "RADIOLOGY..spRows"}}
+---
+<!-- section detail -->
+<p>{{Code}}</p>)"),
+                                       QStringLiteral("other server"));
+        ConnectReport(*report);
+        report->table(QStringLiteral("P"))->SetLogOnInfo(QStringLiteral("localhost"), QStringLiteral("RADIOLOGY"),
+                                                         QStringLiteral("talvenkel"), password());
+        const qsizetype mark = log().size();
+        const QStringList fragments = report->renderedFragments();
+        session().gConnection.reset();
+        session().gCurrentUser.reset();
+        QCOMPARE(fragments, (QStringList{QStringLiteral("<p>R0</p>"), QStringLiteral("<p>R1</p>")}));
+        QVERIFY(sentThroughSession.isEmpty());
+        const QString login = logSince(mark).value(0);
+        for (const char *part : {"server=localhost", "database=RADIOLOGY", "app=TALVEN KEL", "password_ok=1"})
+            QVERIFY2(login.contains(QLatin1String(part)), qPrintable(login));
     }
 
     // The settings for encryption and certificates: validated, and given in each driver's

@@ -184,11 +184,9 @@ std::shared_ptr<Connection> clsCurrentUser::openConnectionTo(const QString &serv
                                                              const QString &user, const QString &password) const
 {
     const QString backend = setting(QStringLiteral("Backend")).toLower();
-    if (backend != QLatin1String("odbc")) {
-        if (!m_connection)
-            throw DbError(DbError::NotOpen, QStringLiteral("There is no database connection."));
-        return m_connection;
-    }
+    if (backend != QLatin1String("odbc"))
+        throw DbError(DbError::Connect,
+                      QStringLiteral("The database server %1 cannot be reached: this desk works on the sandbox.").arg(server));
     OdbcSettings s = odbcSettings();
     s.server = server;
     s.database = database;

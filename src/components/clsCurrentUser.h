@@ -82,8 +82,8 @@ public:
 
     // A connection to another server or database (a report's table on another server)
     // with this session's own driver settings: driver, port, encryption, login time-out,
-    // character set and program name. On the sandbox, the sandbox stands in for every
-    // server. Throws DbError when it cannot be opened.
+    // character set and program name. Throws DbError when it cannot be opened (always on
+    // the sandbox, which has no other server).
     std::shared_ptr<Connection> openConnectionTo(const QString &server, const QString &database, const QString &user,
                                                  const QString &password) const;
     // The ODBC settings of the settings file (without the password).
