@@ -49,6 +49,36 @@ private slots:
         QCOMPARE(OdbcBackend::procedureCallText(ObjectName::parse(procedure), arguments), text);
     }
 
+    // Every diagnostic record of a failure decides its kind, by SQLSTATE and native code,
+    // whichever record comes first.
+    void errorKindFromDiagnostics_data()
+    {
+        QTest::addColumn<QStringList>("records");   // "SQLSTATE native" each
+        QTest::addColumn<int>("kind");
+        QTest::newRow("lock time-out, then terminated") << QStringList{"HY000 1222", "01000 3621"} << int(DbError::Busy);
+        QTest::newRow("terminated first") << QStringList{"01000 3621", "HY000 1222"} << int(DbError::Busy);
+        QTest::newRow("deadlock by state") << QStringList{"40001 1205"} << int(DbError::Deadlock);
+        QTest::newRow("deadlock by number") << QStringList{"HY000 1205"} << int(DbError::Deadlock);
+        QTest::newRow("link failure") << QStringList{"08S01 0"} << int(DbError::Connect);
+        QTest::newRow("wrong password") << QStringList{"28000 18456"} << int(DbError::LoginFailed);
+        QTest::newRow("login failed, then link closed") << QStringList{"42000 18456", "08001 0"} << int(DbError::LoginFailed);
+        QTest::newRow("query time-out") << QStringList{"HYT00 0"} << int(DbError::Timeout);
+        QTest::newRow("connection time-out") << QStringList{"HYT01 0"} << int(DbError::Timeout);
+        QTest::newRow("no such procedure") << QStringList{"42000 2812"} << int(DbError::UnknownProcedure);
+        QTest::newRow("no such table") << QStringList{"42S02 208"} << int(DbError::Statement);
+        QTest::newRow("raised by a procedure") << QStringList{"42000 50000"} << int(DbError::Statement);
+    }
+    void errorKindFromDiagnostics()
+    {
+        QFETCH(QStringList, records);
+        QFETCH(int, kind);
+        QList<OdbcBackend::Diagnostic> diagnostics;
+        for (const QString &r : records)
+            diagnostics << OdbcBackend::Diagnostic{r.section(QLatin1Char(' '), 0, 0), r.section(QLatin1Char(' '), 1).toInt(),
+                                                   QStringLiteral("words")};
+        QCOMPARE(OdbcBackend::classify(diagnostics), kind);
+    }
+
     void secretsAreBlotted_data()
     {
         QTest::addColumn<QString>("text");

@@ -261,10 +261,15 @@ void OdbcBackend::connect()
     SQLSMALLINT nameLength = 0;
     SQLGetInfoW(m_h->dbc, SQL_DBMS_NAME, name, sizeof name, &nameLength);
     m_sqlServer = fromWide(name, nameLength / 2).contains(QLatin1String("SQL Server"), Qt::CaseInsensitive);
-    for (const QString &statement : sessionSetup())
-        run(statement, {}, QStringLiteral("Preparing the session"));
-    if (!m_catalog.isEmpty())
-        setDefaultDatabase(m_catalog);
+    try {
+        for (const QString &statement : sessionSetup())
+            run(statement, {}, QStringLiteral("Preparing the session"));
+        if (!m_catalog.isEmpty())
+            setDefaultDatabase(m_catalog);
+    } catch (const DbError &) {
+        disconnect();
+        throw;
+    }
 }
 
 void OdbcBackend::disconnect()
