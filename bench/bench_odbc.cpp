@@ -6,6 +6,12 @@
 //
 //   Sandbox_GetPatient : the procedure on the sandbox (SQLite, in the process)
 //   FreeTds_GetPatient : the same call and rows through unixODBC, FreeTDS and TDS 7.4
+//
+// And the posting window's save of a 100-line slip, statement for statement: in one
+// transaction the charge-slip counter is taken, the print buffer emptied, and each line
+// stored and copied to the print buffer (two procedure calls a line, 202 statements).
+//
+//   Sandbox_Save100Lines / FreeTds_Save100Lines
 
 #include "components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
@@ -26,6 +32,8 @@
 namespace {
 const QString kProcedure = QStringLiteral("Clinical_Area..spEarCare_GetPatient");
 const QString kPassword = QStringLiteral("bench-pass-1");
+const QString kCounterTable = QStringLiteral("Clinical_Area..tbEarCareChargeSlip");
+const QString kEmptyPrintBuffer = QStringLiteral("Delete Clinical_Area..tbEarCareChargePrint");
 
 struct Sides
 {
@@ -80,6 +88,41 @@ struct Sides
         odbc->execute(QStringLiteral("standin canned spEarCare_GetPatient ?"), {json});
         if (odbc->callProcedure(kProcedure, args).RecordCount() != rows)
             qFatal("the stand-in does not answer with the sandbox's rows");
+
+        // The save's statements, answered as the server answers them: no rows.
+        const QString none = QStringLiteral("{\"columns\": [], \"rows\": []}");
+        odbc->execute(QStringLiteral("standin canned spEarCare_Append_Charging ?"), {none});
+        odbc->execute(QStringLiteral("standin canned spEarCare_SaveChargePrint ?"), {none});
+        odbc->execute(QStringLiteral("standin canned statement ?"),
+                      {QStringLiteral("{\"statement\": \"%1\", \"columns\": [], \"rows\": []}").arg(kEmptyPrintBuffer)});
+        odbc->execute(QStringLiteral("standin counter clinical_area..tbearcarechargeslip chargeslip 1024"));
+        const RecordSet line = sandbox->execute(
+            QStringLiteral("select HospNum, IdNum from Clinical_Area..tbEarCareCharges where ChargeID = 50000"));
+        hospNum = line.value(0, 0);
+        idNum = line.value(0, 1);
+    }
+
+    QString hospNum, idNum;
+
+    // One save of a 100-line slip through a connection.
+    void save(Connection &c) const
+    {
+        c.BeginTrans();
+        const QString slip = QStringLiteral("H") + c.takeCounter(kCounterTable, QStringLiteral("ChargeSlip")) + QStringLiteral("C");
+        c.execute(kEmptyPrintBuffer);
+        for (int i = 0; i < 100; ++i) {
+            const QString code = QStringLiteral("%1").arg(1000 + i);
+            const QString amount = QStringLiteral("%1.00").arg(150 + i);
+            c.callProcedure(QStringLiteral("Clinical_Area..spEarCare_Append_Charging"),
+                            {hospNum, idNum, QStringLiteral("12/18/2026 02:05:09 PM"), QStringLiteral("HC"), QStringLiteral("D"),
+                             code, QStringLiteral("1"), slip, amount, QStringLiteral("1001"), QStringLiteral("301"),
+                             QStringLiteral("D014"), QStringLiteral("DR. SANTOS"), QStringLiteral("I"),
+                             QStringLiteral("HEMODIALYSIS SESSION ") + code});
+            c.callProcedure(QStringLiteral("Clinical_Area..spEarCare_SaveChargePrint"),
+                            {code, amount, QStringLiteral("1"), QStringLiteral("HC"),
+                             QStringLiteral("HEMODIALYSIS SESSION ") + code, QStringLiteral("O")});
+        }
+        c.CommitTrans();
     }
     ~Sides()
     {
@@ -112,6 +155,22 @@ void FreeTds_GetPatient(benchmark::State &state)
     state.counters["rows"] = double(s.rows);
 }
 BENCHMARK(FreeTds_GetPatient)->Unit(benchmark::kMicrosecond);
+
+void Sandbox_Save100Lines(benchmark::State &state)
+{
+    Sides &s = sides();
+    for (auto _ : state)
+        s.save(*s.sandbox);
+}
+BENCHMARK(Sandbox_Save100Lines)->Unit(benchmark::kMillisecond);
+
+void FreeTds_Save100Lines(benchmark::State &state)
+{
+    Sides &s = sides();
+    for (auto _ : state)
+        s.save(*s.odbc);
+}
+BENCHMARK(FreeTds_Save100Lines)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv)

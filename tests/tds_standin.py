@@ -700,7 +700,7 @@ class Session(threading.Thread):
         with self.unit.lock:
             canned = self.unit.canned.get(short)
         if canned is not None:
-            return [Rows([Col(c, 'nvarchar', 255) for c in canned['columns']], canned['rows'])]
+            return self.canned_answer(canned)
         if short == 'sprows':
             n = int(values[0]) if values else 2
             return [Count(1), Rows([Col('Code', 'varchar', 10), Col('Name', 'nvarchar', 40)],
@@ -732,6 +732,11 @@ class Session(threading.Thread):
         values = [p.value for p in params]
         unit = self.unit
 
+        with unit.lock:
+            canned = unit.canned.get(low)
+        if canned is not None:
+            return self.canned_answer(canned)
+
         if low.startswith('standin '):
             words = s.split()[1:]
             with unit.lock:
@@ -748,8 +753,13 @@ class Session(threading.Thread):
                 elif words[0] == 'drop':
                     return [Drop()]
                 elif words[0] == 'canned':
-                    # A procedure's answer given by the test: {"columns": [...], "rows": [[...]]}.
-                    unit.canned[words[1].split('.')[-1].lower()] = json.loads(values[0])
+                    # An answer given by the test: {"columns": [...], "rows": [[...]]} for a
+                    # procedure, or with "statement": its text for a statement. No
+                    # columns: the call changed one row and returns none.
+                    answer = json.loads(values[0])
+                    key = answer.get('statement')
+                    key = ' '.join(key.lower().split()) if key else words[1].split('.')[-1].lower()
+                    unit.canned[key] = answer
             return [Count(0)]
 
         if low.startswith('set '):
@@ -841,6 +851,11 @@ class Session(threading.Thread):
             return out
 
         return [Error(50000, 'The stand-in does not know the statement "%s".' % s, 16, 1)]
+
+    def canned_answer(self, canned):
+        if not canned['columns']:
+            return [Count(1)]
+        return [Rows([Col(c, 'nvarchar', 255) for c in canned['columns']], canned['rows'])]
 
     def reset_tx(self):
         had = self.transaction is not None
