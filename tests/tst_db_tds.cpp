@@ -54,15 +54,23 @@ class tst_db_tds : public QObject
                 + "\r\nDatabase = BILLING\r\nUser = talvenkel\r\n" + extra);
     }
 
+    // The sign-in component opens its connection from the settings file, with the server
+    // password in the environment as on a desk.
+    bool openAs(clsCurrentUser &user, const QString &pass, const QByteArray &extraSettings = {})
+    {
+        writeSettings(extraSettings);
+        qputenv("TALVENKEL_DB_PASSWORD", pass.toUtf8());
+        const bool opened = user.openConnection();
+        qunsetenv("TALVENKEL_DB_PASSWORD");
+        return opened;
+    }
+
     // The session connection as the sign-in component opens it.
     ConnectionPtr signIn(const QString &pass = password())
     {
-        writeSettings();
-        qputenv("TALVENKEL_DB_PASSWORD", pass.toUtf8());
         m_user = std::make_unique<clsCurrentUser>();
         MessageBoxHook hook;
-        const bool opened = m_user->openConnection();
-        qunsetenv("TALVENKEL_DB_PASSWORD");
+        const bool opened = openAs(*m_user, pass);
         if (!opened)
             qWarning("%s", qPrintable(hook.last()));
         return opened ? m_user->SQLConnection() : nullptr;
@@ -149,12 +157,9 @@ private slots:
     {
         QFETCH(QString, pass);
         QFETCH(QString, message);
-        writeSettings();
-        qputenv("TALVENKEL_DB_PASSWORD", pass.toUtf8());
         clsCurrentUser user;
         MessageBoxHook hook;
-        QVERIFY(!user.openConnection());
-        qunsetenv("TALVENKEL_DB_PASSWORD");
+        QVERIFY(!openAs(user, pass));
         QCOMPARE(hook.count(), 1);
         QVERIFY2(hook.last().contains(message), qPrintable(hook.last()));
         QVERIFY(!hook.last().contains(pass));
@@ -409,14 +414,11 @@ private slots:
         auto c = signIn();
         QVERIFY(c);
         c->execute(QStringLiteral("standin mute 1"));
-        writeSettings("LoginTimeout = 2\r\n");
-        qputenv("TALVENKEL_DB_PASSWORD", password().toUtf8());
         clsCurrentUser user;
         MessageBoxHook hook;
         QElapsedTimer t;
         t.start();
-        QVERIFY(!user.openConnection());
-        qunsetenv("TALVENKEL_DB_PASSWORD");
+        QVERIFY(!openAs(user, password(), "LoginTimeout = 2\r\n"));
         QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
         QVERIFY2(hook.last().contains(QLatin1String("cannot be reached")), qPrintable(hook.last()));
     }
@@ -484,12 +486,9 @@ private slots:
     // connection, not through the session's.
     void reportTableOnAnotherServer()
     {
-        writeSettings();
-        qputenv("TALVENKEL_DB_PASSWORD", password().toUtf8());
         auto user = std::make_shared<clsCurrentUser>();
         MessageBoxHook hook;
-        QVERIFY(user->openConnection());
-        qunsetenv("TALVENKEL_DB_PASSWORD");
+        QVERIFY(openAs(*user, password()));
         session().gCurrentUser = user;
         session().gConnection = user->SQLConnection();
         QStringList sentThroughSession;
