@@ -81,14 +81,7 @@ frmPostCharges *desk(bool shown)
         });
     }
     auto *w = s.window<frmPostCharges>();
-    PatientContext p;
-    p.lastName = QStringLiteral("BENCH");
-    p.firstName = QStringLiteral("DESK");
-    p.hospitalNumber = QStringLiteral("100201");
-    p.admissionNumber = QStringLiteral("261001");
-    p.room = QStringLiteral("101");
-    p.roomClassId = QStringLiteral("C");
-    w->receivePatient(p);
+    w->receivePatient(DeskRun::inPatient());
     if (shown && !w->isVisible()) {
         w->show();
         w->activateWindow();

@@ -45,18 +45,7 @@ struct ChargeDesk
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w))
             qWarning("the posting window did not become active");
-        PatientContext p;
-        p.patientType = QStringLiteral("I");
-        p.lastName = QStringLiteral("DELA CRUZ");
-        p.firstName = QStringLiteral("JUAN");
-        p.middleName = QStringLiteral("SANTOS");
-        p.hospitalNumber = QStringLiteral("100201");
-        p.admissionNumber = admission;
-        p.room = QStringLiteral("101");
-        p.roomClassId = roomClass;
-        p.accountNumber = QStringLiteral("ACC-261001");
-        p.stationDesc = QStringLiteral("NORTH WING");
-        p.admittingDoctor = QStringLiteral("DR. RODOLFO ALCANTARA");
+        const PatientContext p = DeskRun::inPatient(roomClass, admission);
         w->receivePatient(p);
         // The grid is typed into from its first Department cell.
         editor().moveTo(1, 1);

@@ -22,6 +22,24 @@
 
 namespace DeskRun {
 
+// The in-patient the charge tests post for.
+inline PatientContext inPatient(const QString &roomClass = QStringLiteral("C"), const QString &admission = QStringLiteral("261001"))
+{
+    PatientContext p;
+    p.patientType = QStringLiteral("I");
+    p.lastName = QStringLiteral("DELA CRUZ");
+    p.firstName = QStringLiteral("JUAN");
+    p.middleName = QStringLiteral("SANTOS");
+    p.hospitalNumber = QStringLiteral("100201");
+    p.admissionNumber = admission;
+    p.room = QStringLiteral("101");
+    p.roomClassId = roomClass;
+    p.accountNumber = QStringLiteral("ACC-261001");
+    p.stationDesc = QStringLiteral("NORTH WING");
+    p.admittingDoctor = QStringLiteral("DR. RODOLFO ALCANTARA");
+    return p;
+}
+
 // The components charge entry uses, on the session connection.
 inline void giveComponents()
 {
@@ -52,13 +70,8 @@ inline int run(const QString &folder, const QString &programFolder, const QStrin
         return MessageBox::OK;
     });
     auto *w = s.window<frmPostCharges>();
-    PatientContext p;
-    p.lastName = QStringLiteral("DESK");
+    PatientContext p = inPatient(QStringLiteral("A"));
     p.firstName = desk;
-    p.hospitalNumber = QStringLiteral("100201");
-    p.admissionNumber = QStringLiteral("261001");
-    p.room = QStringLiteral("101");
-    p.roomClassId = QStringLiteral("A");
     w->receivePatient(p);
     const QString mark = QStringLiteral("DESK-") + desk + QLatin1Char('-');
     for (int i = 0; i < slips; ++i) {

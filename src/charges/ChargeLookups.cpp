@@ -209,15 +209,20 @@ bool ChargeLookups::writeCandidate(const Candidate &c)
 {
     ChargeGridEditor &e = m_editor;
     const int row = e.grid()->Row();
-    if (IsDuplicateExam(row, e.cell(row, ChargeGridEditor::colDepartment), c.code)) {
-        MessageBox::show(QStringLiteral("Exam already selected."), MessageBox::Exclamation, MessageBox::OKOnly,
-                         QStringLiteral("Assessment"));
-        e.setCell(row, e.grid()->Col(), QString());
-        e.placeEntry();
-        return false;
-    }
+    if (IsDuplicateExam(row, e.cell(row, ChargeGridEditor::colDepartment), c.code))
+        return refuseRepeat(QStringLiteral("Exam already selected."));
     writeLine(row, c);
     return true;
+}
+
+// A line that would repeat another: said, and the current cell emptied for another code.
+bool ChargeLookups::refuseRepeat(const QString &message)
+{
+    ChargeGridEditor &e = m_editor;
+    MessageBox::show(message, MessageBox::Exclamation, MessageBox::OKOnly, QStringLiteral("Assessment"));
+    e.setCell(e.grid()->Row(), e.grid()->Col(), QString());
+    e.placeEntry();
+    return false;
 }
 
 // Code, description, price "0.00" and the zero-price flag of the line.
@@ -294,13 +299,8 @@ bool ChargeLookups::LookupSupply(QString &code)
         if (!d.SearchDrug(code, location))
             return false;
         const Candidate c{d.DrugCode(), d.DrugName(), d.Invent().SellingPriceIn, true};
-        if (!IsUniqueSupply(e.cell(row, ChargeGridEditor::colDepartment), e.cell(row, ChargeGridEditor::colCode), row)) {
-            MessageBox::show(QStringLiteral("Supply already selected."), MessageBox::Exclamation, MessageBox::OKOnly,
-                             QStringLiteral("Assessment"));
-            e.setCell(row, e.grid()->Col(), QString());
-            e.placeEntry();
-            return false;
-        }
+        if (!IsUniqueSupply(e.cell(row, ChargeGridEditor::colDepartment), e.cell(row, ChargeGridEditor::colCode), row))
+            return refuseRepeat(QStringLiteral("Supply already selected."));
         writeLine(row, c);
         return true;
     } catch (const DbError &err) {

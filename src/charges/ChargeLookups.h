@@ -56,6 +56,7 @@ private:
     struct Candidate;
     bool writeCandidate(const Candidate &c);
     void writeLine(int row, const Candidate &c);
+    bool refuseRepeat(const QString &message);
 
     ChargeGridEditor &m_editor;
     std::function<QString()> m_roomClass;
