@@ -239,10 +239,18 @@ private slots:
         QCOMPARE(desk.col(), D);
     }
 
-    // An overlay that cannot be placed is hidden, so it writes into no cell.
+    // An overlay that cannot be placed is hidden, so it writes into no cell; while the grid
+    // scrolls it stays on its own cell, hidden while that cell is out of view.
     void overlayHiddenWhenItCannotBePlaced()
     {
         ChargeDesk desk;
+        desk.editor().moveTo(8, D);
+        desk.grid()->scrollToTop();
+        QVERIFY(desk.grid()->cellRect(8, D, false).isEmpty());
+        QVERIFY(!desk.w->txtEntry->isVisible());
+        desk.grid()->scrollToBottom();
+        QVERIFY(desk.w->txtEntry->isVisible());
+        QCOMPARE(desk.w->txtEntry->geometry(), desk.grid()->cellRect(8, D, false).translated(desk.grid()->pos()));
         desk.grid()->setColWidth(D, 0);
         desk.editor().moveTo(2, D);
         QVERIFY(!desk.w->txtEntry->isVisible());

@@ -32,6 +32,7 @@ private slots:
         QVERIFY(drugShot);
         desk.line(QStringLiteral("ER"), QString(), QStringLiteral("250"));
         QCOMPARE(desk.w->txtTAmount->text(), QStringLiteral("5395.00"));
+        desk.grid()->scrollToTop();   // all five lines in view
         TestSupport::saveShot(desk.w, QStringLiteral("charges_posting_five_lines"));
 
         bool doctorShot = false;

@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 
 namespace {
 const QString kHC = QStringLiteral("HC");
@@ -52,6 +53,24 @@ ChargeGridEditor::ChargeGridEditor(FlexGrid *grid, QLineEdit *entry, QLineEdit *
     // A press on a cell places the overlay there: by then the press has made the cell
     // current, and the overlay takes the focus from the grid (so a found price is skipped).
     connect(m_grid, &FlexGrid::pressed, this, [this] { placeEntry(); });
+    // The overlay stays on its cell while the grid scrolls, and is hidden while that cell
+    // is out of view.
+    auto follow = [this] { followScroll(); };
+    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+}
+
+void ChargeGridEditor::followScroll()
+{
+    if (m_entryRow < 1 || m_entryCol < 1)
+        return;
+    const QRect rect = m_grid->cellRect(m_entryRow, m_entryCol, false);
+    if (rect.isEmpty()) {
+        m_entry->hide();
+        return;
+    }
+    m_entry->setGeometry(rect.translated(m_grid->geometry().topLeft()));
+    m_entry->show();
 }
 
 ChargeGridEditor::~ChargeGridEditor() = default;

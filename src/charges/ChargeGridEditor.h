@@ -123,6 +123,7 @@ private:
     void acceptDepartment();
     bool formatMoneyCell(int row, int col);
     void syncCurrentToEntry();
+    void followScroll();
 
     QPointer<FlexGrid> m_grid;
     QPointer<QLineEdit> m_entry;

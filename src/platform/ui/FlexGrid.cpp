@@ -233,14 +233,15 @@ void FlexGrid::resizeRows(int rows)
     moveTo(std::min(row, Rows() - 1), col, false);
 }
 
-QRect FlexGrid::cellRect(int row, int col)
+QRect FlexGrid::cellRect(int row, int col, bool scrollIntoView)
 {
     if (row < 1 || col < 1 || row >= Rows() || col >= Cols() || isColumnHidden(col - 1) || columnWidth(col - 1) <= 0)
         return {};
     const QModelIndex idx = m_model->index(row - 1, col - 1);
-    scrollTo(idx);
+    if (scrollIntoView)
+        scrollTo(idx);
     const QRect r = visualRect(idx);
-    if (!r.isValid() || !viewport()->rect().intersects(r))
+    if (!r.isValid() || !viewport()->rect().contains(r))
         return {};
     return r.translated(viewport()->mapTo(this, QPoint(0, 0)));
 }

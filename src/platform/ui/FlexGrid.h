@@ -40,9 +40,10 @@ public:
     int Col() const;
     void setCol(int col);
     int TopRow() const;          // first visible data row
-    // Where a cell lies in the grid's own coordinates, scrolled into view first; an empty
-    // rectangle for a fixed cell, a cell outside the grid or a column of width 0.
-    QRect cellRect(int row, int col);
+    // Where a cell lies in the grid's own coordinates, scrolled into view first unless
+    // told not to; an empty rectangle for a fixed cell, a cell outside the grid, a column
+    // of width 0, or a cell not wholly in view.
+    QRect cellRect(int row, int col, bool scrollIntoView = true);
 
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
