@@ -1,6 +1,10 @@
 #include "frmLedger.h"
 
 #include "platform/ui/WindowPlacement.h"
+#include "platform/text/ValueRules.h"
+#include "platform/ui/Guarded.h"
+#include "platform/ui/WaitCursor.h"
+#include "shell/modReport.h"
 #include "patients/frmSearchPatient.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Twips.h"
@@ -57,6 +61,19 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setGeometry(Twips::rect(6300, 1500, 1335, 450));
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdView, &QPushButton::clicked, this, &frmLedger::cmdView_Click);
+    // A number typed by hand names another admission: what the picker wrote for the
+    // earlier patient goes, so the ledger cannot print it under the new number.
+    connect(txtIDNum, &QLineEdit::textEdited, this, [this] {
+        m_numberTyped = true;
+        for (QLineEdit *box : {txtHospNum, txtLastName, txtFirstName, txtMiddleName})
+            box->clear();
+    });
+    // The picker's hand-over writes the hospital number: the patient is whole again.
+    connect(txtHospNum, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!text.isEmpty())
+            m_numberTyped = false;
+    });
     // Escape presses "Exit".
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -81,6 +98,36 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
 }
 
 frmLedger::~frmLedger() = default;
+
+QVariantList frmLedger::ledgerValues() const
+{
+    const Session &s = session();
+    const QString name = txtLastName->text() + QStringLiteral(", ") + txtFirstName->text() + QStringLiteral(" ")
+                         + txtMiddleName->text();
+    const QString type = ValueRules::isNumeric(txtIDNum->text().trimmed()) ? QStringLiteral("I") : QStringLiteral("O");
+    return {type,
+            txtIDNum->text(),
+            s.gHospitalName,
+            name,
+            txtHospNum->text(),
+            m_numberTyped ? QString() : s.gRoomID,
+            m_numberTyped ? QString() : s.gAdmissionDate,
+            QString(),
+            QString(),
+            s.gHospitalAddress,
+            QString()};
+}
+
+void frmLedger::cmdView_Click()
+{
+    const bool printed = guarded([this] {
+        WaitCursor wait;
+        OpenReport(session().appPath() + QStringLiteral("\\Reports\\Calderwick_Ledger.rpt"), ledgerValues());
+        ShowReport(false, QStringLiteral("Patients Ledger!"), false);
+    });
+    if (printed)
+        close();
+}
 
 void frmLedger::closeEvent(QCloseEvent *event)
 {

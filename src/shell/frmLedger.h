@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVariantList>
 #include <QWidget>
 
 class QComboBox;
@@ -29,6 +30,16 @@ public:
     QPushButton *cmdView = nullptr;
     QPushButton *cmdClose = nullptr;
 
+    // The eleven values of the ledger template, by position, from the boxes and the last
+    // hand-over's room and admission date.
+    QVariantList ledgerValues() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    void cmdView_Click();
+    // Set when the user edits the admission number after a hand-over: the room and the
+    // admission date of the earlier patient no longer belong to it.
+    bool m_numberTyped = false;
 };

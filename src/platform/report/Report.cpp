@@ -193,6 +193,7 @@ std::shared_ptr<Report> Report::open(const QString &path)
         throw ReportError(QStringLiteral("The report template \"%1\" cannot be opened: %2").arg(path, f.errorString()));
     auto report = fromText(QString::fromUtf8(f.readAll()), path);
     report->m_path = file;
+    report->m_openedPath = path;
     return report;
 }
 

@@ -153,6 +153,8 @@ public:
     ~Report();
 
     const QString &filePath() const { return m_path; }
+    // The path as the caller wrote it (either separator), before it was looked up.
+    const QString &openedPath() const { return m_openedPath; }
     const QString &Title() const { return m_title; }
 
     // Tables in the template's order.
@@ -216,6 +218,7 @@ private:
     std::shared_ptr<Connection> connectionFor(const QString &query) const;
 
     QString m_path;
+    QString m_openedPath;
     QString m_title;
     std::vector<std::unique_ptr<ReportTable>> m_tables;
     std::vector<std::unique_ptr<ReportParameter>> m_parameters;
