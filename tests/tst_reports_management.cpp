@@ -11,9 +11,10 @@
 #include "platform/text/Amount.h"
 #include "reports/frmCensus.h"
 #include "reports/frmReportRange.h"
-#include "shell/frmLedger.h"
-#include "shell/frmReport.h"
-#include "shell/frmReportviewer.h"
+#include "patients/frmLedger.h"
+#include "reports/frmReport.h"
+#include "reports/frmReportviewer.h"
+#include "reports/modReport.h"
 #include "shell/modMain.h"
 
 #include <QAction>
@@ -440,15 +441,20 @@ private slots:
         Desk desk;
         frmLedger *w = session().window<frmLedger>();
         session().showChild(w);
-        // As the picker's hand-over leaves the window.
-        w->txtLastName->setText(QStringLiteral("DELA CRUZ"));
-        w->txtHospNum->setText(QStringLiteral("100201"));
-        w->txtIDNum->setText(QStringLiteral("261001"));
-        session().gRoomID = QStringLiteral("101");
-        session().gAdmissionDate = QStringLiteral("12/10/2026");
+        PatientContext picked;
+        picked.lastName = QStringLiteral("DELA CRUZ");
+        picked.hospitalNumber = QStringLiteral("100201");
+        picked.admissionNumber = QStringLiteral("261001");
+        picked.roomId = QStringLiteral("101");
+        picked.admissionDate = QStringLiteral("12/10/2026");
+        w->receivePatient(picked);
+        // What other windows' hand-overs leave behind does not belong to this patient.
+        session().gRoomID = QStringLiteral("999");
         QCOMPARE(w->ledgerValues().at(5).toString(), QStringLiteral("101"));
+        QCOMPARE(w->ledgerValues().at(6).toString(), QStringLiteral("12/10/2026"));
 
         w->txtIDNum->setFocus();
+        QTest::keyClick(w->txtIDNum, Qt::Key_End);
         QTest::keyClick(w->txtIDNum, Qt::Key_Backspace);
         QTest::keyClicks(w->txtIDNum, QStringLiteral("9"));
         const QVariantList v = w->ledgerValues();
@@ -458,8 +464,9 @@ private slots:
         QCOMPARE(v.at(5).toString(), QString());
         QCOMPARE(v.at(6).toString(), QString());
         // A new hand-over makes the patient whole again.
-        w->txtHospNum->setText(QStringLiteral("100202"));
-        QCOMPARE(w->ledgerValues().at(5).toString(), QStringLiteral("101"));
+        picked.roomId = QStringLiteral("202");
+        w->receivePatient(picked);
+        QCOMPARE(w->ledgerValues().at(5).toString(), QStringLiteral("202"));
     }
 
     // A report that fails says what failed, restores the pointer and keeps the range
@@ -505,7 +512,7 @@ private slots:
         copyTemplates(sb.appFolder());
         logins.good();
         QCOMPARE(Main(false), 0);
-        frmMain *main = session().mainForm.data();
+        frmMain *main = qobject_cast<frmMain *>(session().mainForm.data());
         QVERIFY(main);
         const QList<QPair<QString, int>> items = {{"mnuReportAudit", 1}, {"mnuOPDIncome", 3}, {"mnuIPDIncomeReport", 4},
                                                   {"mnuCashIncome", 5},  {"mnuReportMonthly", 6}, {"mnuIn", 7},
@@ -552,6 +559,7 @@ private slots:
         const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
         for (const QString &f : files) {
             auto r = Report::open(session().appPath() + QStringLiteral("/Reports/") + f);
+            ConnectReport(*r);
             QVariantList values;
             for (const auto &p : r->ParameterFields()) {
                 const QString n = p->Name();

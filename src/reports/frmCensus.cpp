@@ -6,8 +6,8 @@
 #include "platform/ui/Twips.h"
 #include "platform/ui/WaitCursor.h"
 #include "session/Session.h"
-#include "shell/frmReport.h"
-#include "shell/modReport.h"
+#include "reports/frmReport.h"
+#include "reports/modReport.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -75,6 +75,7 @@ void frmCensus::cmdView_Click()
                                           : QStringLiteral("\\Reports\\CensusAll.rpt"));
         // Opened without the report service's log-on: every table goes to PATIENT_DATA.
         session().gReport = Report::open(path);
+        ConnectReport(*session().gReport);
         for (const auto &table : session().gReport->Tables())
             LogOnReportTable(table.get(), QStringLiteral("PATIENT_DATA"));
         window = new frmReport();

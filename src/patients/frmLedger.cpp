@@ -4,12 +4,12 @@
 #include "platform/text/ValueRules.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/WaitCursor.h"
-#include "shell/modReport.h"
-#include "patients/frmSearchPatient.h"
+#include "reports/modReport.h"
+#include "PatientHeader.h"
+#include "frmSearchPatient.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
-#include "shell/frmMain.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,6 +28,7 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Twips::toPixels(7755), Twips::toPixels(2700));
+    header = new PatientHeader(this);
 
     lblBanner = label(this, QStringLiteral("Patients Ledger"), 120, 60, 7515, 360);
     QFont bannerFont = lblBanner->font();
@@ -37,22 +38,18 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
 
     fraSearchPatient = frame(this, QStringLiteral("fraSearchPatient"), QStringLiteral("Search Patient"), 120, 450, 6000, 2130);
     QWidget *f = fraSearchPatient;
-    label(f, QStringLiteral("Patient Code:"), 150, 300, 1350, 240);
+    QLabel *patientCodeLabel = label(f, QStringLiteral("Patient Code:"), 150, 300, 1350, 240);
     cmbPatientCode = new QComboBox(f);
     cmbPatientCode->setObjectName(QStringLiteral("cmbPatientCode"));
     cmbPatientCode->setGeometry(Twips::rect(1550, 260, 2000, 315));
     cmbPatientCode->addItems({QStringLiteral("Inpatient"), QStringLiteral("Outpatient")});
     cmbPatientCode->setCurrentIndex(-1);
-    label(f, QStringLiteral("Admission No.:"), 150, 660, 1350, 240);
-    txtIDNum = textBox(f, QStringLiteral("txtIDNum"), 1550, 620, 1500, 315, false, QString());
-    label(f, QStringLiteral("Hospital No.:"), 3150, 660, 1250, 240);
-    txtHospNum = textBox(f, QStringLiteral("txtHospNum"), 4400, 620, 1480, 315, true, QString());
-    label(f, QStringLiteral("Last Name:"), 150, 1020, 1350, 240);
-    txtLastName = textBox(f, QStringLiteral("txtLastName"), 1550, 980, 4330, 315, true, QString());
-    label(f, QStringLiteral("First Name:"), 150, 1380, 1350, 240);
-    txtFirstName = textBox(f, QStringLiteral("txtFirstName"), 1550, 1340, 4330, 315, true, QString());
-    label(f, QStringLiteral("Middle Name:"), 150, 1740, 1350, 240);
-    txtMiddleName = textBox(f, QStringLiteral("txtMiddleName"), 1550, 1700, 4330, 315, true, QString());
+    patientCodeLabel->setBuddy(cmbPatientCode);
+    txtIDNum = header->addBox(f, PatientHeader::IDNum, QStringLiteral("Admission No.:"), QRect(150, 660, 1350, 240), QRect(1550, 620, 1500, 315), false, QString());
+    txtHospNum = header->addBox(f, PatientHeader::HospNum, QStringLiteral("Hospital No.:"), QRect(3150, 660, 1250, 240), QRect(4400, 620, 1480, 315), true, QString());
+    txtLastName = header->addBox(f, PatientHeader::LastName, QStringLiteral("Last Name:"), QRect(150, 1020, 1350, 240), QRect(1550, 980, 4330, 315), true, QString());
+    txtFirstName = header->addBox(f, PatientHeader::FirstName, QStringLiteral("First Name:"), QRect(150, 1380, 1350, 240), QRect(1550, 1340, 4330, 315), true, QString());
+    txtMiddleName = header->addBox(f, PatientHeader::MiddleName, QStringLiteral("Middle Name:"), QRect(150, 1740, 1350, 240), QRect(1550, 1700, 4330, 315), true, QString());
 
     cmdView = new QPushButton(QStringLiteral("&View"), this);
     cmdView->setObjectName(QStringLiteral("cmdView"));
@@ -66,14 +63,11 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
     // earlier patient goes, so the ledger cannot print it under the new number.
     connect(txtIDNum, &QLineEdit::textEdited, this, [this] {
         m_numberTyped = true;
+        m_patient = PatientContext();
         for (QLineEdit *box : {txtHospNum, txtLastName, txtFirstName, txtMiddleName})
             box->clear();
     });
-    // The picker's hand-over writes the hospital number: the patient is whole again.
-    connect(txtHospNum, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!text.isEmpty())
-            m_numberTyped = false;
-    });
+
     // Escape presses "Exit".
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -90,7 +84,7 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
     // Enter moves on and opens the patient picker.
     Keys::onEnter(txtIDNum, [this] {
         Keys::sendTab(txtIDNum);
-        frmSearchPatient::open();
+        frmSearchPatient::open(this);
     });
     WindowPlacement::setTabOrder({{0, cmbPatientCode}, {1, txtIDNum}, {2, txtHospNum}, {3, txtLastName}, {4, txtFirstName},
                  {5, txtMiddleName}, {6, cmdView}, {7, cmdClose}});
@@ -105,13 +99,20 @@ QVariantList frmLedger::ledgerValues() const
     const QString name = txtLastName->text() + QStringLiteral(", ") + txtFirstName->text() + QStringLiteral(" ")
                          + txtMiddleName->text();
     const QString type = ValueRules::isNumeric(txtIDNum->text().trimmed()) ? QStringLiteral("I") : QStringLiteral("O");
+    // The patient handed over to this window; without one, the last hand-over's values;
+    // after a number typed by hand, none.
+    QString room, admitted;
+    if (!m_numberTyped) {
+        room = m_patient.isEmpty() ? s.gRoomID : m_patient.roomId;
+        admitted = m_patient.isEmpty() ? s.gAdmissionDate : m_patient.admissionDate;
+    }
     return {type,
             txtIDNum->text(),
             s.gHospitalName,
             name,
             txtHospNum->text(),
-            m_numberTyped ? QString() : s.gRoomID,
-            m_numberTyped ? QString() : s.gAdmissionDate,
+            room,
+            admitted,
             QString(),
             QString(),
             s.gHospitalAddress,
@@ -131,6 +132,23 @@ void frmLedger::cmdView_Click()
 
 void frmLedger::closeEvent(QCloseEvent *event)
 {
-    frmMain::setLedgerMenu(true);
+    session().setLedgerMenu(true);
     QWidget::closeEvent(event);
+}
+
+QString frmLedger::patientSearchMode() const
+{
+    return QStringLiteral("Ledger");
+}
+
+QString frmLedger::patientSearchText() const
+{
+    return txtIDNum->text();
+}
+
+void frmLedger::receivePatient(const PatientContext &patient)
+{
+    m_patient = patient;
+    m_numberTyped = false;
+    header->show(patient);
 }
