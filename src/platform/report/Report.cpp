@@ -502,6 +502,7 @@ const Report::Data &Report::data()
 
 namespace {
 constexpr int kLayoutDpi = 300;
+constexpr qsizetype kKeptHtmlLines = 2000;
 
 QString fromUtf8(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -675,6 +676,11 @@ int Report::layOut()
         L.bottom = std::max(L.top + 1, L.height - footerHeight);
 
         // Every section in order, with its height.
+        const bool htmlDetail = m_columns.empty() && m_impl->sections[Detail];
+        // A short report in HTML (a slip) keeps its lines' HTML, so they are not rendered
+        // twice; a long one renders a line again when its page is drawn, so what it holds
+        // stays bounded.
+        const bool keepDetailHtml = htmlDetail && rows.RecordCount() <= kKeptHtmlLines;
         std::vector<double> heights;
         auto add = [&](int section, qsizetype row, int group, QString html) {
             double h = 0;
@@ -682,12 +688,11 @@ int Report::layOut()
                 h = L.lineHeight;
             else
                 h = measure(html);
-            if (section == Detail)
+            if (section == Detail && !keepDetailHtml)
                 html.clear();   // drawn again from the row when its page is drawn
             L.placed.push_back({section, row, group, 0, std::move(html)});
             heights.push_back(h);
         };
-        const bool htmlDetail = m_columns.empty() && m_impl->sections[Detail];
         std::vector<Amount> groupSums(size_t(m_sums.size())), totals(size_t(m_sums.size()));
         qsizetype groupCount = 0;
         auto sumsInto = [&](mu::data &ctx, const char *prefix, const std::vector<Amount> &values) {
@@ -835,7 +840,9 @@ void Report::drawPage(QPainter &painter, int page)
                 painter.setFont(L.lineFont);
             }
         } else if (m_columns.empty()) {
-            drawHtml(ReportLayout::renderSection(*this, Detail, ReportLayout::rowContext(*this, p.row)), p.y);
+            drawHtml(p.html.isEmpty() ? ReportLayout::renderSection(*this, Detail, ReportLayout::rowContext(*this, p.row))
+                                      : p.html,
+                     p.y);
         } else {
             for (size_t c = 0; c < m_columns.size(); ++c) {
                 const int col = L.columnOf[c];
@@ -857,7 +864,8 @@ QStringList Report::renderedFragments()
             if (!p.html.isEmpty())
                 out << p.html;
         } else if (m_columns.empty()) {
-            out << ReportLayout::renderSection(*this, Detail, ReportLayout::rowContext(*this, p.row));
+            out << (p.html.isEmpty() ? ReportLayout::renderSection(*this, Detail, ReportLayout::rowContext(*this, p.row))
+                                     : p.html);
         } else {
             QStringList cells;
             for (const int col : m_laid->columnOf)
