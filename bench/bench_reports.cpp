@@ -48,21 +48,23 @@ std::shared_ptr<Connection> unit(qint64 charges)
     return c;
 }
 
-// The peak resident memory since the last reset, in MB (Linux).
+// Resets the peak that "VmHWM" reports to the memory in use now (Linux).
 void resetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
 }
-double peakMb()
+
+// The process's resident memory now ("VmRSS") or at its peak ("VmHWM"), in MB (Linux).
+double memoryMb(const char *field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
 
@@ -107,11 +109,12 @@ void BM_Report(benchmark::State &state)
                                                                 "GROUP BY IdNum ORDER BY count(*) DESC LIMIT 1"))
                                        .value(0, 0);
     const QString pdf = QDir::tempPath() + QStringLiteral("/bench_reports.pdf");
-    double firstMs = 0, pdfMs = 0, peak = 0;
+    double firstMs = 0, pdfMs = 0, held = 0, peak = 0;
     qsizetype lines = 0;
     int pages = 0;
     for (auto _ : state) {
         resetPeak();
+        const double before = memoryMb("VmRSS:");
         QElapsedTimer t;
         t.start();
         auto r = openReport(spec, start, end, busiest);
@@ -129,25 +132,31 @@ void BM_Report(benchmark::State &state)
         t.restart();
         r->exportPdf(pdf);
         pdfMs = firstMs + double(t.nsecsElapsed()) / 1e6;
-        peak = peakMb();
+        // What the open report holds after every page went to the PDF: its rows and its
+        // layout, no drawn page.
+        held = memoryMb("VmRSS:") - before;
+        peak = memoryMb("VmHWM:") - before;
         lines = r->renderedFragments().filter(QStringLiteral("\t")).size();
     }
     state.SetLabel(std::string(spec.file) + (spec.dated ? (whole ? " whole unit" : " month") : ""));
     state.counters["first_page_ms"] = firstMs;
     state.counters["to_pdf_ms"] = pdfMs;
-    state.counters["peak_MB"] = peak;
+    state.counters["held_MB"] = held;
+    state.counters["peak_MB"] = peak;   // above what the process held before
     state.counters["lines"] = double(lines);
     state.counters["pages"] = pages;
 }
 
-// One day's audit lines, on a unit of range(0) charge lines.
+// One day's audit lines, on a unit of range(0) charge lines: range(1) 0 a day of the
+// unit (its lines grow with the unit, as both spread over the same three years), 1 a day
+// after the last posting (no line: what is left is the cost of finding the day).
 void BM_OneDayRange(benchmark::State &state)
 {
     auto db = unit(state.range(0));
+    const QDate day = state.range(1) == 0 ? QDate(2026, 11, 18) : QDate(2031, 1, 6);
     qsizetype rows = 0;
     for (auto _ : state) {
-        const RecordSet r = db->callProcedure(QStringLiteral("Clinical_Area..spEarCare_AuditReport"),
-                                              {QDate(2026, 11, 18), QDate(2026, 11, 18)});
+        const RecordSet r = db->callProcedure(QStringLiteral("Clinical_Area..spEarCare_AuditReport"), {day, day});
         rows = r.RecordCount();
     }
     state.counters["lines"] = double(rows);
@@ -162,7 +171,7 @@ void reports(benchmark::internal::Benchmark *b)
     }
 }
 BENCHMARK(BM_Report)->Apply(reports)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
-BENCHMARK(BM_OneDayRange)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_OneDayRange)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMicrosecond)->Repetitions(5);
 } // namespace
 
 int main(int argc, char **argv)

@@ -48,6 +48,15 @@ struct Shown
     int pages = 0;
 };
 
+// The census's report window, wherever the frame put it.
+frmReport *reportWindow()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *r = qobject_cast<frmReport *>(w))
+            return r;
+    return nullptr;
+}
+
 struct ViewerSpy
 {
     QList<Shown> shown;
@@ -327,10 +336,7 @@ private slots:
         QTest::mouseClick(census->cmdView, Qt::LeftButton);
         QCOMPARE(desk.boxes.texts(), QStringList());
         QVERIFY(!session().gReport);   // the report window holds its own report
-        frmReport *report = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *r = w->findChild<frmReport *>(); r || (r = qobject_cast<frmReport *>(w)))
-                report = r;
+        frmReport *report = reportWindow();
         QVERIFY(report);
         QCOMPARE(report->windowTitle(), QStringLiteral("Census Report"));
         ReportViewer *v = report->crvReport;
@@ -368,10 +374,7 @@ private slots:
         census->show();
         census->cmdView->click();
         QCOMPARE(desk.boxes.texts(), QStringList());
-        frmReport *report = nullptr;
-        for (QWidget *w : QApplication::allWidgets())
-            if (auto *r = qobject_cast<frmReport *>(w))
-                report = r;
+        frmReport *report = reportWindow();
         QVERIFY(report);
         QVERIFY(!report->crvReport->groupTreeShown());
         QVERIFY(report->crvReport->ReportSource()->groups().isEmpty());
