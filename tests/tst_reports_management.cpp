@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -539,6 +540,44 @@ private slots:
         QVERIFY(session().existing<frmCensus>() && session().existing<frmCensus>()->isVisible());
         QCOMPARE(boxes.texts(), QStringList());
         closeMain();
+    }
+
+    // A long report: the viewer draws the pages in view and no others, holds a few page
+    // images whatever the length, and pages through to "M of M" with the footer's count.
+    void viewerDrawsOnlyThePagesInView()
+    {
+        Desk desk;
+        desk.db().execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+            "INSERT INTO Clinical_Area..tbEarCareCharges (HospNum, IdNum, TransDate, RevenueID, TransType, ItemID, "
+            "Quantity, RefNum, Amount, UserID, PatientType, Description) "
+            "SELECT '100201', '261001', datetime('2027-04-01 08:00:00', '+' || i || ' seconds'), 'HC', 'D', 'X' || i, 1, "
+            "'H1C', 10.25, '1001', 'I', 'LINE ' || i FROM n"));
+        OpenReport(session().appPath() + QStringLiteral("/Reports/AuditReport.RPT"),
+                   {"04/01/2027", "04/01/2027", "H", "A", "1001"});
+        ReportViewer v;
+        v.resize(900, 700);
+        v.setReportSource(session().gReport);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        v.ViewReport();
+        QCoreApplication::processEvents();
+        const int pages = v.pageCount();
+        QVERIFY2(pages > 60, qPrintable(QString::number(pages)));
+        ReportPageView *view = v.pageView();
+        view->viewport()->repaint();
+        QVERIFY2(view->pagesDrawn() >= 1 && view->pagesDrawn() <= 3, qPrintable(QString::number(view->pagesDrawn())));
+        for (int p = 2; p <= pages; p += pages / 7) {
+            v.setCurrentPage(p);
+            view->viewport()->repaint();
+        }
+        v.setCurrentPage(pages);
+        view->viewport()->repaint();
+        QVERIFY2(view->pagesDrawn() < 30, qPrintable(QString::number(view->pagesDrawn())));
+        QVERIFY(view->imagesHeld() <= 4);
+        QCOMPARE(v.findChildren<QLabel *>().first()->text(), QStringLiteral("%1 of %1").arg(pages));
+        QCOMPARE(session().gReport->pageCount(), pages);
+        session().gReport.reset();
     }
 
     // The range window, and the first page of every report, for the walkthrough.
