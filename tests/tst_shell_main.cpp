@@ -353,10 +353,10 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "desk" << "pw" << "Driver={D};Server={h,1433};Database={PASSWORD};Uid={desk};Pwd={pw};";
+        QTest::newRow("plain") << "desk" << "pw" << "Driver={D};Server={h,1433};Database={PASSWORD};Uid={desk};Pwd={pw};APP={TALVEN KEL};Language=us_english;";
         QTest::newRow("injected") << "x;Database=master" << "a}b;c"
-                                  << "Driver={D};Server={h,1433};Database={PASSWORD};Uid={x;Database=master};Pwd={a}}b;c};";
-        QTest::newRow("trusted") << "" << "" << "Driver={D};Server={h,1433};Database={PASSWORD};Trusted_Connection=Yes;";
+                                  << "Driver={D};Server={h,1433};Database={PASSWORD};Uid={x;Database=master};Pwd={a}}b;c};APP={TALVEN KEL};Language=us_english;";
+        QTest::newRow("trusted") << "" << "" << "Driver={D};Server={h,1433};Database={PASSWORD};Trusted_Connection=Yes;APP={TALVEN KEL};Language=us_english;";
     }
     void odbcValuesBraced()
     {
