@@ -311,6 +311,31 @@ private slots:
         QVERIFY(c->callProcedure(QStringLiteral("Clinical_Area..SpEarCare_List_AllCharges"), {line.value(0, 0), line.value(0, 1), QStringLiteral("HC")}).RecordCount() >= 1);
     }
 
+    // Reversals: the share asked for, each the 'C' twin of a posted line (same slip, code
+    // and amount, later), so that a month's charges less reversals stays positive and
+    // the lines still list.
+    void generatorReversesAShareOfTheLines()
+    {
+        TestSandbox sb;
+        SandboxGenerator::Counts counts;
+        counts.patients = 500;
+        counts.charges = 5000;
+        counts.revenues = 0;
+        counts.reversalsPerThousand = 20;
+        const SandboxGenerator::Result r = SandboxGenerator::generate(sb.folder(), counts);
+        auto c = sb.connect();
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from Clinical_Area..tbEarCareCharges where TransType = 'C'")).value(0, 0),
+                 QString::number(r.reversals));
+        QVERIFY2(r.reversals >= 90 && r.reversals <= 110, qPrintable(QString::number(r.reversals)));
+        QCOMPARE(c->execute(QStringLiteral(
+                     "select count(*) from Clinical_Area..tbEarCareCharges x where TransType = 'C' and not exists ("
+                     "select 1 from Clinical_Area..tbEarCareCharges d where d.TransType = 'D' and d.RefNum = x.RefNum "
+                     "and d.ItemID = x.ItemID and d.Amount = x.Amount and d.TransDate < x.TransDate)")).value(0, 0),
+                 QStringLiteral("0"));
+        // Adding more later reverses the same lines again only when asked.
+        QCOMPARE(SandboxGenerator::addReversals(sb.folder(), 0), 0);
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("args");

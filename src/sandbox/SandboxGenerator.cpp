@@ -239,6 +239,46 @@ QString SandboxGenerator::lastName(quint32 index)
     return name;
 }
 
+namespace {
+// Adds a reversal for the given share of the charge lines: every line whose number falls
+// in the share, so the same lines for the same share and the reversals spread evenly
+// over the months.
+qint64 reverseCharges(Db &db, qint64 perThousand)
+{
+    if (perThousand <= 0)
+        return 0;
+    const qint64 before = db.scalar("SELECT count(*) FROM Clinical_Area.tbEarCareCharges WHERE TransType = 'C'");
+    sqlite3_stmt *st = db.prepare(
+        "INSERT INTO Clinical_Area.tbEarCareCharges (HospNum, IdNum, TransDate, RevenueID, TransType, ItemID, Quantity, "
+        "RefNum, Amount, UserID, RoomID, RequestDocID, AdmittingDoctor, PatientType, Description, SectionID, Remarks) "
+        "SELECT HospNum, IdNum, datetime(TransDate, '+2 hours'), RevenueID, 'C', ItemID, Quantity, RefNum, Amount, UserID, "
+        "RoomID, RequestDocID, AdmittingDoctor, PatientType, Description, SectionID, 'REVERSED' "
+        "FROM Clinical_Area.tbEarCareCharges WHERE TransType = 'D' AND ChargeID % 1000 < ?1");
+    sqlite3_bind_int64(st, 1, qMin<qint64>(perThousand, 1000));
+    db.step(st, "adding reversals");
+    return db.scalar("SELECT count(*) FROM Clinical_Area.tbEarCareCharges WHERE TransType = 'C'") - before;
+}
+} // namespace
+
+qint64 SandboxGenerator::addReversals(const QString &folder, qint64 perThousand)
+{
+    if (!SandboxCreator::exists(folder))
+        throw DbError(DbError::NotOpen, QStringLiteral("There is no sandbox in \"%1\" to fill.").arg(folder));
+    Db db(folder);
+    db.exec("BEGIN IMMEDIATE");
+    try {
+        const qint64 n = reverseCharges(db, perThousand);
+        db.exec("COMMIT");
+        return n;
+    } catch (...) {
+        try {
+            db.exec("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
 SandboxGenerator::Result SandboxGenerator::generate(const QString &folder, const Counts &counts)
 {
     if (!SandboxCreator::exists(folder))
@@ -453,6 +493,7 @@ SandboxGenerator::Result SandboxGenerator::generate(const QString &folder, const
                 ++result.treatments;
             }
         }
+        result.reversals = reverseCharges(db, counts.reversalsPerThousand);
         db.exec("COMMIT");
     } catch (...) {
         try {

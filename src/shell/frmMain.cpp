@@ -2,6 +2,8 @@
 
 #include "frmAbout.h"
 #include "patients/frmLedger.h"
+#include "reports/frmCensus.h"
+#include "reports/frmReportRange.h"
 #include "frmSetup.h"
 
 #include "charges/frmListCharges.h"
@@ -479,8 +481,9 @@ bool frmMain::confirmClose()
 
 void frmMain::openReportRange(int reportType)
 {
-    // frmReportRange, child, with ReportType set before it loads.
-    Q_UNUSED(reportType);
+    frmReportRange *w = session().window<frmReportRange>();
+    w->ReportType = qint16(reportType);
+    session().showChild(w);
 }
 
 void frmMain::mnuReportAudit_Click() { openReportRange(1); }
@@ -493,7 +496,10 @@ void frmMain::mnuOut_Click() { openReportRange(8); }
 
 void frmMain::mnuCensus_Click()
 {
-    // frmCensus, modeless.
+    frmCensus *w = session().window<frmCensus>();
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 void frmMain::mnuLedger_Click()

@@ -1,5 +1,6 @@
 #include "SqliteBackend.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -295,6 +296,16 @@ static void bindValue(sqlite3_stmt *st, int index, const QVariant &v)
     case QMetaType::Float:
         sqlite3_bind_double(st, index, v.toDouble());
         return;
+    // Dates and times in the one sortable form the sandbox stores, so that a range
+    // compares as it does on the server.
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+        const QByteArray u = (v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                                              : v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                 .toUtf8();
+        sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        return;
+    }
     default: {
         const QByteArray u = v.toString().toUtf8();
         sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
