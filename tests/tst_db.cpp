@@ -63,6 +63,54 @@ private slots:
         QCOMPARE(SqliteBackend::translate(in), out);
     }
 
+    // Texts where a quote, a comment mark or a ".." stands where a simple search would
+    // misread it: every reader of statements (name translation, statement ends, places)
+    // sees the same tokens.
+    void scansTrickyTexts_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("translated");
+        QTest::addColumn<bool>("several");
+        QTest::addColumn<int>("places");
+        QTest::newRow("quote inside a line comment")
+            << "select a -- it's\nfrom PATIENT_DATA..tbX where b = ?2"
+            << "select a -- it's\nfrom PATIENT_DATA.tbX where b = ?2" << false << 2;
+        QTest::newRow("quote inside a block comment")
+            << "/* don't */ select * from PATIENT_DATA..tbX where b = ?1"
+            << "/* don't */ select * from PATIENT_DATA.tbX where b = ?1" << false << 1;
+        QTest::newRow("comment marks inside a text")
+            << "select '--', '/*', ?3 from Clinical_Area..tbX; select 2"
+            << "select '--', '/*', ?3 from Clinical_Area.tbX; select 2" << true << 3;
+        QTest::newRow("bracketed name holding ..")
+            << "select [PATIENT_DATA..x] from PATIENT_DATA..tbY"
+            << "select [PATIENT_DATA..x] from PATIENT_DATA.tbY" << false << 0;
+        QTest::newRow("doubled quote then a comment mark")
+            << "select 'a'';--' from BILLING.dbo.tbX where c = ?1"
+            << "select 'a'';--' from BILLING.tbX where c = ?1" << false << 1;
+        QTest::newRow("places inside texts and comments")
+            << "select '?9', \"?8\" -- ?7\n, ?1 /* ?6 */"
+            << "select '?9', \"?8\" -- ?7\n, ?1 /* ?6 */" << false << 1;
+        QTest::newRow("statement end inside names")
+            << "select [a;b], \"c\"\";\", `d;` from x" << "select [a;b], \"c\"\";\", `d;` from x" << false << 0;
+        QTest::newRow("second statement after a comment")
+            << "delete from REPORTS..x; -- done\nDelete REPORTS..y"
+            << "delete from REPORTS.x; -- done\nDELETE FROM REPORTS.y" << true << 0;
+        QTest::newRow("only a comment after the end")
+            << "select 1; /* it's the end */ -- ; select 2" << "select 1; /* it's the end */ -- ; select 2" << false << 0;
+        QTest::newRow("unclosed text")
+            << "select 'PATIENT_DATA..x; select ?4" << "select 'PATIENT_DATA..x; select ?4" << false << 0;
+    }
+    void scansTrickyTexts()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, translated);
+        QFETCH(bool, several);
+        QFETCH(int, places);
+        QCOMPARE(SqliteBackend::translate(sql), translated);
+        QCOMPARE(SqliteBackend::holdsSeveralStatements(sql), several);
+        QCOMPARE(SqliteBackend::argumentCount(sql), places);
+    }
+
     void parsesProcedureStatements_data()
     {
         QTest::addColumn<QString>("statement");
@@ -79,6 +127,12 @@ private slots:
         QTest::newRow("bound marks") << "exec HEMODIALYSIS.dbo.spY ?, 'x', ?" << QVariantList{1, QStringLiteral("two")}
                                      << "HEMODIALYSIS.dbo.spY" << QVariantList{1, QStringLiteral("x"), QStringLiteral("two")};
         QTest::newRow("no arguments") << "Clinical_Area..spZ" << QVariantList{} << "Clinical_Area..spZ" << QVariantList{};
+        QTest::newRow("comment between arguments") << "RADIOLOGY..spX 'a' /* it's */, -- b, c\n 'd'" << QVariantList{}
+                                                   << "RADIOLOGY..spX" << QVariantList{QStringLiteral("a"), QStringLiteral("d")};
+        QTest::newRow("comment marks inside literals") << "RADIOLOGY..spX '--x', '/*y'" << QVariantList{}
+                                                       << "RADIOLOGY..spX" << QVariantList{QStringLiteral("--x"), QStringLiteral("/*y")};
+        QTest::newRow("bare numbers") << "RADIOLOGY..spX -1, 2.50, NULL" << QVariantList{}
+                                      << "RADIOLOGY..spX" << QVariantList{QStringLiteral("-1"), QStringLiteral("2.50"), QVariant()};
     }
     void parsesProcedureStatements()
     {
@@ -105,6 +159,8 @@ private slots:
         QTest::newRow("update") << "update Clinical_Area..tbX set a = ?";
         QTest::newRow("delete without from") << "Delete Clinical_Area..tbEarCareChargePrint";
         QTest::newRow("unclosed literal") << "RADIOLOGY..spRadio_CheckPending 'HC";
+        QTest::newRow("two arguments without a comma") << "RADIOLOGY..spX 'a' 'b'";
+        QTest::newRow("a second statement") << "RADIOLOGY..spX 'a'; delete from REPORTS..tbX";
     }
     void statementsAreNotProcedureCalls()
     {

@@ -1,5 +1,7 @@
 #include "SqliteBackend.h"
 
+#include "SqlScanner.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <sqlite3.h>
+#include <vector>
 
 const QStringList &SqliteBackend::databaseNames()
 {
@@ -128,9 +131,6 @@ void SqliteBackend::exec(const char *sql)
         fail(rc, QString::fromUtf8(sql));
 }
 
-static bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#'); }
-static bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('@') || c == QLatin1Char('#'); }
-
 QString SqliteBackend::translate(const QString &statement)
 {
     static const QSet<QString> dbs = [] {
@@ -139,61 +139,59 @@ QString SqliteBackend::translate(const QString &statement)
             s.insert(d.toLower());
         return s;
     }();
+    using Kind = SqlScanner::Kind;
+    std::vector<SqlScanner::Token> tokens;
+    SqlScanner scanner(statement);
+    for (SqlScanner::Token t; scanner.next(&t);)
+        tokens.push_back(t);
+    const auto isDot = [&](size_t k) {
+        return k < tokens.size() && tokens[k].kind == Kind::Other && statement.at(tokens[k].begin) == QLatin1Char('.');
+    };
+    const auto isWord = [&](size_t k, QLatin1String word = {}) {
+        return k < tokens.size() && tokens[k].kind == Kind::Word
+            && (word.isEmpty() || QStringView(statement).mid(tokens[k].begin, tokens[k].size()).compare(word, Qt::CaseInsensitive) == 0);
+    };
+    // The next token that is neither a blank nor a comment.
+    const auto nextCode = [&](size_t k) {
+        while (k < tokens.size() && (tokens[k].kind == Kind::Blank || tokens[k].kind == Kind::Comment))
+            ++k;
+        return k;
+    };
     QString out;
-    out.reserve(statement.size());
-    const qsizetype n = statement.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = statement.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype start = i++;
-            while (i < n) {
-                if (statement.at(i) == c) {
-                    if (i + 1 < n && statement.at(i + 1) == c) { i += 2; continue; }
-                    ++i;
-                    break;
-                }
-                ++i;
+    out.reserve(statement.size() + 8);
+    bool statementStart = true;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        const SqlScanner::Token &t = tokens[k];
+        const QStringView text = QStringView(statement).mid(t.begin, t.size());
+        if (statementStart && t.kind != Kind::Blank && t.kind != Kind::Comment) {
+            statementStart = false;
+            // "Delete X" (the server's short form) -> "DELETE FROM X".
+            if (isWord(k, QLatin1String("delete")) && !isWord(nextCode(k + 1), QLatin1String("from"))) {
+                out += QLatin1String("DELETE FROM ");
+                if (k + 1 < tokens.size() && tokens[k + 1].kind == Kind::Blank)
+                    ++k;
+                continue;
             }
-            out += QStringView(statement).mid(start, i - start);
-            continue;
         }
-        if (c == QLatin1Char('-') && i + 1 < n && statement.at(i + 1) == QLatin1Char('-')) {
-            const qsizetype start = i;
-            while (i < n && statement.at(i) != QLatin1Char('\n')) ++i;
-            out += QStringView(statement).mid(start, i - start);
-            continue;
-        }
-        if (isIdentStart(c) && (i == 0 || !isIdentChar(statement.at(i - 1)))) {
-            qsizetype j = i;
-            while (j < n && isIdentChar(statement.at(j))) ++j;
-            const QString word = statement.mid(i, j - i);
-            if (j < n && statement.at(j) == QLatin1Char('.') && dbs.contains(word.toLower())) {
-                // DB..name or DB.owner.name -> DB.name
-                qsizetype k = j + 1;
-                if (k < n && statement.at(k) == QLatin1Char('.')) {
-                    out += word + QLatin1Char('.');
-                    i = k + 1;
-                    continue;
-                }
-                qsizetype e = k;
-                while (e < n && isIdentChar(statement.at(e))) ++e;
-                if (e < n && statement.at(e) == QLatin1Char('.') && e > k) {
-                    out += word + QLatin1Char('.');
-                    i = e + 1;
-                    continue;
-                }
+        if (t.kind == Kind::End)
+            statementStart = true;
+        if (t.kind == Kind::Word && isDot(k + 1) && dbs.contains(text.toString().toLower())) {
+            // DB..name or DB.owner.name -> DB.name
+            if (isDot(k + 2)) {
+                out += text;
+                out += QLatin1Char('.');
+                k += 2;
+                continue;
             }
-            out += word;
-            i = j;
-            continue;
+            if (isWord(k + 2) && isDot(k + 3)) {
+                out += text;
+                out += QLatin1Char('.');
+                k += 3;
+                continue;
+            }
         }
-        out += c;
-        ++i;
+        out += text;
     }
-    static const QRegularExpression deleteWithoutFrom(QStringLiteral("^(\\s*)delete\\s+(?!from\\b)"),
-                                                      QRegularExpression::CaseInsensitiveOption);
-    out.replace(deleteWithoutFrom, QStringLiteral("\\1DELETE FROM "));
     return out;
 }
 
@@ -305,21 +303,7 @@ static void bindValue(sqlite3_stmt *st, int index, const QVariant &v)
 // True when nothing but blanks, semicolons and comments is left of a statement text.
 static bool onlyBlanks(const char *from, const char *end)
 {
-    while (from < end) {
-        const char c = *from;
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';') {
-            ++from;
-        } else if (c == '-' && from + 1 < end && from[1] == '-') {
-            while (from < end && *from != '\n') ++from;
-        } else if (c == '/' && from + 1 < end && from[1] == '*') {
-            from += 2;
-            while (from + 1 < end && !(from[0] == '*' && from[1] == '/')) ++from;
-            from = from + 1 < end ? from + 2 : end;
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return SqlScanner::onlyBlanks(QString::fromUtf8(from, end - from));
 }
 
 RecordSet SqliteBackend::run(const QString &sql, const QVariantList &values, Binding binding, const QString &what)
@@ -437,66 +421,12 @@ RecordSet SqliteBackend::execute(const QString &statement, const QVariantList &v
 
 bool SqliteBackend::holdsSeveralStatements(const QString &sql)
 {
-    // A ';' outside quotes and comments with more than blanks after it.
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    bool ended = false;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[') || c == QLatin1Char('`')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            if (ended)
-                return true;
-            ++i;
-            while (i < n && sql.at(i) != close) ++i;
-            ++i;
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n')) ++i;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = e < 0 ? n : e + 2;
-            continue;
-        }
-        if (c == QLatin1Char(';'))
-            ended = true;
-        else if (!c.isSpace() && ended)
-            return true;
-        ++i;
-    }
-    return false;
+    return SqlScanner::holdsSeveralStatements(sql);
 }
 
 int SqliteBackend::argumentCount(const QString &sql)
 {
-    // The highest ?N outside comments and quoted texts.
-    int count = 0;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            ++i;
-            while (i < n && sql.at(i) != c) ++i;
-            ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n')) ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = e < 0 ? n : e + 2;
-        } else if (c == QLatin1Char('?')) {
-            qsizetype j = ++i;
-            while (j < n && sql.at(j).isDigit()) ++j;
-            count = std::max(count, sql.mid(i, j - i).toInt());
-            i = j;
-        } else {
-            ++i;
-        }
-    }
-    return count;
+    return SqlScanner::highestPlace(sql);
 }
 
 void SqliteBackend::setDefaultDatabase(const QString &database) { m_defaultDatabase = database; }
