@@ -102,7 +102,7 @@ void SandboxCreator::create(const QString &folder, const QString &seedPassword)
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
         throw DbError(DbError::NotOpen, QStringLiteral("The sandbox folder \"%1\" cannot be created.").arg(folder));
-    const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    const QStringList suffixes{QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
     // Whatever stands in the way of a database file must be a file that can be moved aside.
     for (const QString &db : SqliteBackend::databaseNames())
         for (const QString &suffix : suffixes) {
@@ -130,7 +130,9 @@ void SandboxCreator::create(const QString &folder, const QString &seedPassword)
             throw DbError(DbError::NotOpen, QStringLiteral("The sandbox file \"%1\" cannot be created.").arg(file));
         }
         try {
-            execScript(h, QStringLiteral("PRAGMA journal_mode=WAL;"), db);
+            // Rollback journals, as the connection keeps them (its commits over several files
+            // need them).
+            execScript(h, QStringLiteral("PRAGMA journal_mode=DELETE;"), db);
             execScript(h, QStringLiteral("BEGIN;"), db);
             execScript(h, resourceText(QStringLiteral(":/sandbox/schema/%1.sql").arg(db)), db + QStringLiteral(" schema"));
             for (const QString &seed : seedFiles(db))

@@ -55,30 +55,24 @@ const char *const kMedicines[] = {"M0101", "M0102", "M0103", "M0104", "M0105", "
 template <typename T, size_t N>
 constexpr size_t count(T (&)[N]) { return N; }
 
+// The sandbox opened as the program opens it (one commit over all the files it fills),
+// with the statements of the fill prepared once.
 class Db
 {
 public:
-    explicit Db(const QString &folder)
+    // Page cache of each file while filling, in KiB: the pages a large fill touches stay
+    // in memory until the commit instead of spilling into the files half way.
+    static constexpr int kCacheKiBPerFile = 65536;
+
+    explicit Db(const QString &folder) : m_backend(folder), m_db(m_backend.handle())
     {
-        if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw DbError(DbError::NotOpen, QStringLiteral("The sandbox cannot be opened."));
-        for (const QString &name : SqliteBackend::databaseNames()) {
-            sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(m_db, "ATTACH DATABASE ?1 AS ?2", -1, &st, nullptr);
-            bind(st, 1, SqliteBackend::databaseFile(folder, name).toUtf8());
-            bind(st, 2, name.toUtf8());
-            const int rc = sqlite3_step(st);
-            sqlite3_finalize(st);
-            if (rc != SQLITE_DONE)
-                throw DbError(DbError::NotOpen, QStringLiteral("The sandbox database %1 cannot be opened.").arg(name));
-        }
-        exec("PRAGMA cache_size = -200000");
+        for (const QString &name : SqliteBackend::databaseNames())
+            exec(QStringLiteral("PRAGMA \"%1\".cache_size = -%2").arg(name).arg(kCacheKiBPerFile).toUtf8().constData());
     }
     ~Db()
     {
         for (sqlite3_stmt *st : m_statements)
             sqlite3_finalize(st);
-        sqlite3_close(m_db);
     }
     void exec(const char *sql)
     {
@@ -128,6 +122,7 @@ public:
     }
 
 private:
+    SqliteBackend m_backend;
     sqlite3 *m_db = nullptr;
     std::vector<sqlite3_stmt *> m_statements;
 };
@@ -364,9 +359,7 @@ SandboxGenerator::Result SandboxGenerator::generate(const QString &folder, const
         }
         throw;
     }
-    // Fresh statistics for the planner, and the journal folded back into the files.
+    // Fresh statistics for the planner.
     db.exec("ANALYZE");
-    for (const QString &name : SqliteBackend::databaseNames())
-        db.exec(QStringLiteral("PRAGMA \"%1\".wal_checkpoint(TRUNCATE)").arg(name).toUtf8().constData());
     return result;
 }

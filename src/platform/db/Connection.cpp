@@ -172,8 +172,13 @@ QString Connection::takeCounter(const QString &table, const QString &column, con
     if (!plainName.match(table).hasMatch() || !plainName.match(column).hasMatch())
         throw DbError(DbError::BadValue, QStringLiteral("\"%1\" is not a counter of the database.").arg(table + QLatin1Char('.') + column));
     const RecordSet rs = execute(QStringLiteral("select %1 from %2").arg(column, table));
-    if (rs.RecordCount() == 0)
-        return QString();
+    // A counter is one row: with none there is no number to take, with several every
+    // desk's write would move them all. Refused before anything is written.
+    if (rs.RecordCount() != 1)
+        throw DbError(DbError::BadValue,
+                      QStringLiteral("The counter table %1 holds %2 rows instead of one. Nothing was saved; "
+                                     "please ask the system administrator to correct it.")
+                          .arg(table).arg(rs.RecordCount()));
     const QString read = rs.value(0, 0);
     const QString trimmed = read.trimmed();
     bool ok = false;
