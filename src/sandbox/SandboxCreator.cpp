@@ -266,12 +266,15 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             continue;
         }
         if (command == QLatin1String("generate")) {
-            if (a == QLatin1String("--patients"))
-                target = &counts.patients;
-            else if (a == QLatin1String("--charges"))
-                target = &counts.charges;
-            else if (a == QLatin1String("--revenues"))
-                target = &counts.revenues;
+            // One line per count the generator takes.
+            static const struct { const char *option; qint64 SandboxGenerator::Counts::*count; } options[] = {
+                {"--patients", &SandboxGenerator::Counts::patients},
+                {"--charges", &SandboxGenerator::Counts::charges},
+                {"--revenues", &SandboxGenerator::Counts::revenues},
+            };
+            for (const auto &o : options)
+                if (a == QLatin1String(o.option))
+                    target = &(counts.*o.count);
         }
         if (!target) {
             err << "talvenkel-sandbox: unknown option \"" << a << "\"\n" << usage;

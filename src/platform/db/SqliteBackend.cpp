@@ -114,6 +114,10 @@ SqliteBackend::SqliteBackend(const QString &folder) : m_folder(folder)
                                                  "Close it there, then try again.").arg(db));
         const QByteArray sync = QStringLiteral("PRAGMA \"%1\".synchronous=NORMAL").arg(db).toUtf8();
         sqlite3_exec(m_db, sync.constData(), nullptr, nullptr, nullptr);
+        // Up to 16 MiB of each file's pages stay in memory (only pages read count), so a
+        // repeated search over a unit of hospital size does not go back to the disk.
+        const QByteArray cache = QStringLiteral("PRAGMA \"%1\".cache_size=-16384").arg(db).toUtf8();
+        sqlite3_exec(m_db, cache.constData(), nullptr, nullptr, nullptr);
     }
 }
 
