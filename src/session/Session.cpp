@@ -6,7 +6,8 @@
 #include "components/clsDrug.h"
 #include "components/clsPatientSearch.h"
 #include "platform/db/Connection.h"
-#include "shell/frmMain.h"
+#include "MainFrame.h"
+#include "UnsavedWork.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,12 +43,45 @@ std::shared_ptr<Connection> Session::requireConnection() const
     return gConnection;
 }
 
+void Session::showStatus(const QString &text) const
+{
+    if (MainFrame *main = mainFrame())
+        main->showStatus(text);
+}
+
+QWidget *Session::existingByName(const QString &objectName) const
+{
+    for (const QPointer<QWidget> &w : m_windows)
+        if (w && w->objectName() == objectName)
+            return w.data();
+    return nullptr;
+}
+
+bool Session::anyUnsavedWork() const
+{
+    for (const QPointer<QWidget> &w : m_windows)
+        if (auto *work = dynamic_cast<const UnsavedWork *>(w.data()); work && work->hasUnsavedWork())
+            return true;
+    return false;
+}
+
+MainFrame *Session::mainFrame() const
+{
+    return dynamic_cast<MainFrame *>(mainForm.data());
+}
+
+void Session::setLedgerMenu(bool enabled) const
+{
+    if (MainFrame *main = mainFrame())
+        main->setLedgerMenuEnabled(enabled);
+}
+
 void Session::showChild(QWidget *w)
 {
     if (!w)
         return;
-    frmMain *main = mainForm.data();
-    QMdiArea *area = main ? main->mdiArea() : nullptr;
+    MainFrame *main = mainFrame();
+    QMdiArea *area = main ? main->childFrame() : nullptr;
     if (area) {
         QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
         if (!sub || sub->mdiArea() != area) {
@@ -80,7 +114,7 @@ void Session::reset()
             delete w.data();
     m_windows.clear();
     const QString app = m_appPath;
-    QPointer<frmMain> main = mainForm;
+    QPointer<QWidget> main = mainForm;
     *this = Session();
     m_appPath = app;
     mainForm = main;

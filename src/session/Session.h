@@ -24,7 +24,8 @@ class clsResults;
 class clsConfinementResults;
 class clsConfinement;
 class Report;
-class frmMain;
+class MainFrame;
+class QMainWindow;
 
 // Every session-wide variable of the program, under its own name, plus the window
 // registry. One instance for the run: session().
@@ -97,8 +98,13 @@ struct Session
     // below the program's folder, with either separator.
     QString appFile(const QString &relative) const;
 
-    // The main window, while it exists.
-    QPointer<frmMain> mainForm;
+    // The main window, while it exists, and what the other windows may ask of it.
+    QPointer<QWidget> mainForm;
+    MainFrame *mainFrame() const;
+    // Switches the main window's "Patient's Ledger" item, when there is a main window.
+    void setLedgerMenu(bool enabled) const;
+    // A line in the main window's status bar, when there is a main window.
+    void showStatus(const QString &text) const;
 
     // Window registry: each task window a single instance, created on first use and gone
     // when closed (windows are created with Qt::WA_DeleteOnClose).
@@ -118,6 +124,11 @@ struct Session
         m_windows.insert(std::type_index(typeid(W)), QPointer<QWidget>(w));
         return w;
     }
+    // The registered window with that object name ("frmPostCharges"), for windows of
+    // another area that cannot name its class; nullptr when none is open.
+    QWidget *existingByName(const QString &objectName) const;
+    // True when an open window holds typed work not yet saved.
+    bool anyUnsavedWork() const;
     // Forgets a window without closing it (e.g. one whose instance is replaced).
     template <typename W>
     void forget() { m_windows.remove(std::type_index(typeid(W))); }
