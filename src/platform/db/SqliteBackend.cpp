@@ -131,6 +131,9 @@ void SqliteBackend::closeAll()
     for (auto &[sql, text] : m_statements)
         finalize(text);
     m_statements.clear();
+    for (auto &[sql, st] : m_control)
+        sqlite3_finalize(st);
+    m_control.clear();
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -200,8 +203,19 @@ void SqliteBackend::fail(int rc, const QString &what) const
 
 void SqliteBackend::exec(const char *sql)
 {
-    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
+    // The few fixed statements (savepoints, begin, commit) stay prepared too.
+    sqlite3_stmt *&st = m_control[sql];
+    if (!st) {
+        const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            fail(rc, QString::fromUtf8(sql));
+        }
+    }
+    struct Reset { sqlite3_stmt *st; ~Reset() { sqlite3_reset(st); } } reset{st};
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         fail(rc, QString::fromUtf8(sql));
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 #include <map>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -101,5 +102,6 @@ private:
     bool m_wrote = false;    // the last run changed something
     QElapsedTimer m_clock;   // started when a statement starts, for the command time-out
     std::map<QString, PreparedText> m_statements;   // by translated text, a bounded number
+    std::map<std::string, sqlite3_stmt *> m_control;   // savepoints, begin, commit
     quint64 m_useCount = 0;
 };
