@@ -544,6 +544,25 @@ private slots:
                  qPrintable(e.Description()));
     }
 
+    // A sandbox kept with write-ahead logs (as an earlier version made it) commits each
+    // file on its own: it is switched to rollback journals when opened, and refused while
+    // a desk of the earlier version still holds it open that way.
+    void earlierSandboxIsSwitchedToJournals()
+    {
+        TestSandbox sb;
+        const QByteArray file = SqliteBackend::databaseFile(sb.folder(), QStringLiteral("BILLING")).toUtf8();
+        sqlite3 *earlier = nullptr;
+        QCOMPARE(sqlite3_open(file.constData(), &earlier), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(earlier, "PRAGMA journal_mode=WAL; CREATE TABLE tbEarlier(a); INSERT INTO tbEarlier VALUES (1)",
+                              nullptr, nullptr, nullptr), SQLITE_OK);
+        const DbError e = expectError([&] { Connection::openSandbox(sb.folder()); });
+        sqlite3_close(earlier);
+        QVERIFY2(e.Number() == DbError::Busy && e.Description().contains(QLatin1String("BILLING")), qPrintable(e.Description()));
+        auto c = sb.connect();
+        QCOMPARE(c->execute(QStringLiteral("PRAGMA BILLING.journal_mode")).value(0, 0), QStringLiteral("delete"));
+        QCOMPARE(c->execute(QStringLiteral("select a from BILLING..tbEarlier")).value(0, 0), QStringLiteral("1"));
+    }
+
     // Statements are kept prepared between calls; a kept statement still sees the tables
     // as they are now, and a text of several statements runs whole each time.
     void preparedStatementsFollowTheTables()
