@@ -242,13 +242,13 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     QTextStream out(stdout);
     const QString usage = QStringLiteral(
         "usage: talvenkel-sandbox create DIR [--force]\n"
-        "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N]\n"
+        "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N] [--treatments N]\n"
         "\n"
         "create    builds a new sandbox of the hospital databases in DIR with the seed data;\n"
         "          an existing sandbox is kept unless --force is given.\n"
         "generate  fills the sandbox in DIR (created first when there is none) with a large\n"
-        "          unit: N patients (default 200000), N charge lines (1000000) and N other\n"
-        "          revenues (20000).\n"
+        "          unit: N patients (default 200000), N charge lines (1000000), N other\n"
+        "          revenues (20000) and N hemodialysis treatment records (20000).\n"
         "The seeded users' password comes from TALVENKEL_SANDBOX_PASSWORD, or is asked for.\n");
     if (arguments.size() < 3) {
         err << usage;
@@ -271,6 +271,7 @@ int SandboxCreator::commandLine(const QStringList &arguments)
                 {"--patients", &SandboxGenerator::Counts::patients},
                 {"--charges", &SandboxGenerator::Counts::charges},
                 {"--revenues", &SandboxGenerator::Counts::revenues},
+                {"--treatments", &SandboxGenerator::Counts::treatments},
             };
             for (const auto &o : options)
                 if (a == QLatin1String(o.option))
@@ -314,7 +315,8 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             timer.start();
             const SandboxGenerator::Result r = SandboxGenerator::generate(folder, counts);
             out << "Added " << r.patients << " patients (" << r.admissions << " admissions, " << r.visits
-                << " out-patient visits), " << r.charges << " charge lines and " << r.revenues << " other revenues in "
+                << " out-patient visits), " << r.charges << " charge lines, " << r.revenues << " other revenues and " << r.treatments
+                << " treatment records in "
                 << QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) << " s\n";
         }
         return 0;

@@ -38,9 +38,11 @@ std::shared_ptr<Connection> Connection::openSandbox(const QString &folder)
     return std::make_shared<Connection>(std::move(backend), QStringLiteral("Provider=TalvenKelSandbox;Data Source=") + folder);
 }
 
-std::shared_ptr<Connection> Connection::openOdbc(const QString &odbcConnectionString)
+std::shared_ptr<Connection> Connection::openOdbc(const QString &odbcConnectionString, int loginTimeout)
 {
-    auto backend = std::make_unique<OdbcBackend>(odbcConnectionString);
+    OdbcBackend::Options options;
+    options.loginTimeout = loginTimeout;
+    auto backend = std::make_unique<OdbcBackend>(odbcConnectionString, options);
     return std::make_shared<Connection>(std::move(backend), odbcConnectionString);
 }
 
@@ -139,24 +141,40 @@ bool Connection::parseProcedureStatement(const QString &statement, const QVarian
     return true;
 }
 
-RecordSet Connection::execute(const QString &statement, const QVariantList &values)
+// Runs one call of the backend; when the backend had to undo the open transaction on
+// the way (time-out, deadlock, lost connection), the depth goes back to none, so that the
+// next BeginTrans really starts one and autocommit is not left off.
+template <typename Call> auto Connection::guardedCall(Call call)
 {
     if (!m_backend)
         throw DbError(DbError::NotOpen, QStringLiteral("There is no database connection."));
-    notify(statement, values);
-    ObjectName proc;
-    QVariantList args;
-    if (parseProcedureStatement(statement, values, &proc, &args))
-        return m_backend->callProcedure(proc, args);
-    return m_backend->execute(statement, values);
+    try {
+        return call();
+    } catch (const DbError &) {
+        if (m_backend->takeLostTransaction())
+            m_transactionDepth = 0;
+        throw;
+    }
+}
+
+RecordSet Connection::execute(const QString &statement, const QVariantList &values)
+{
+    return guardedCall([&] {
+        notify(statement, values);
+        ObjectName proc;
+        QVariantList args;
+        if (parseProcedureStatement(statement, values, &proc, &args))
+            return m_backend->callProcedure(proc, args);
+        return m_backend->execute(statement, values);
+    });
 }
 
 RecordSet Connection::callProcedure(const QString &procedure, const QVariantList &values)
 {
-    if (!m_backend)
-        throw DbError(DbError::NotOpen, QStringLiteral("There is no database connection."));
-    notify(procedure, values);
-    return m_backend->callProcedure(ObjectName::parse(procedure), values);
+    return guardedCall([&] {
+        notify(procedure, values);
+        return m_backend->callProcedure(ObjectName::parse(procedure), values);
+    });
 }
 
 QString Connection::takeCounter(const QString &table, const QString &column)
@@ -192,9 +210,12 @@ QString Connection::takeCounter(const QString &table, const QString &column, con
         taken = taken.rightJustified(trimmed.size(), QLatin1Char('0'));
     if (betweenReadAndWrite)
         betweenReadAndWrite();
-    const RecordSet upd = execute(QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(table, column),
-                                  {taken, read});
-    if (upd.rowsAffected() != 1)
+    const QString update = QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(table, column);
+    const qint64 changed = guardedCall([&] {
+        notify(update, {taken, read});
+        return m_backend->executeCounted(update, {taken, read});
+    });
+    if (changed != 1)
         throw DbError(DbError::CounterTaken,
                       QStringLiteral("Another desk took number %1 of %2 at the same moment. Nothing was saved; please try again.")
                           .arg(trimmed, table));
@@ -204,7 +225,7 @@ QString Connection::takeCounter(const QString &table, const QString &column, con
 void Connection::BeginTrans()
 {
     if (m_transactionDepth == 0)
-        m_backend->begin();
+        guardedCall([&] { m_backend->begin(); });
     ++m_transactionDepth;
 }
 
@@ -214,8 +235,8 @@ void Connection::CommitTrans()
         return;
     if (m_transactionDepth == 1) {
         // When the commit fails the transaction is still open: the depth stays, so that
-        // the caller's RollbackTrans really undoes it.
-        m_backend->commit();
+        // the caller's RollbackTrans really undoes it (unless the backend undid it).
+        guardedCall([&] { m_backend->commit(); });
     }
     --m_transactionDepth;
 }
@@ -226,6 +247,7 @@ void Connection::RollbackTrans()
         return;
     m_transactionDepth = 0;
     m_backend->rollback();
+    m_backend->takeLostTransaction();   // undone either way
 }
 
 void Connection::setDefaultDatabase(const QString &database)

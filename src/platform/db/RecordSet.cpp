@@ -80,8 +80,9 @@ QByteArrayView RecordSet::utf8(qsizetype row, int col) const
 QString RecordSet::value(qsizetype row, int col) const
 {
     const QByteArrayView v = utf8(row, col);
+    // An empty cell stays the empty text, which binds as such; only a Null reads null.
     if (v.isEmpty())
-        return QString();
+        return isNull(row, col) ? QString() : QString(QLatin1String(""));
     // QString::fromUtf8 drops a leading byte-order mark; a stored text keeps it.
     if (v.startsWith("\xEF\xBB\xBF")) {
         QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);

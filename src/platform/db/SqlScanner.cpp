@@ -82,7 +82,7 @@ QString SqlScanner::unquote(QStringView quoted)
     QStringView inner = quoted.mid(1);
     if (quoted.size() >= 2 && inner.endsWith(close))
         inner.chop(1);
-    QString out;
+    QString out(QLatin1String(""));   // '' is the empty text, never a Null
     out.reserve(inner.size());
     for (qsizetype i = 0; i < inner.size(); ++i) {
         out += inner.at(i);
