@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QtTest>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -266,6 +267,60 @@ private slots:
         const QStringList expected{"HC001", "HEMODIALYSIS SESSION", "2", "2500.00", "5000.00", "HC", "O"};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(rs.value(0, i), expected.at(i));
+    }
+
+    // With more matches than the 500 rows it returns, the patient search still gives the
+    // first 500 in its order (whole name, letter case ignored, latest admission first),
+    // as a query that sorts every match would.
+    void patientSearchKeepsItsOrderAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("moreThanShown");
+        QTest::newRow("one letter") << "I" << "M" << true;
+        QTest::newRow("two letters") << "I" << "MA" << true;
+        QTest::newRow("out-patients") << "O" << "D" << true;
+        QTest::newRow("lower case, blanks around") << "I" << " sa " << false;
+        QTest::newRow("last name and first-name prefix") << "I" << "MAGLIBAN, M" << false;
+    }
+    void patientSearchKeepsItsOrderAtTheLimit()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        QFETCH(bool, moreThanShown);
+        static std::unique_ptr<TestSandbox> unit;
+        if (!unit) {
+            unit = std::make_unique<TestSandbox>();
+            SandboxGenerator::Counts counts;
+            counts.patients = 8000;
+            counts.charges = 0;
+            counts.revenues = 0;
+            SandboxGenerator::generate(unit->folder(), counts);
+            // Names in mixed letter case sort among the others as if upper case.
+            auto c = unit->connect();
+            c->execute(QStringLiteral("update PATIENT_DATA..tbPatient set LastName = lower(LastName) where rowid % 97 = 0"));
+        }
+        auto c = unit->connect();
+        const RecordSet got = c->callProcedure(QStringLiteral("Clinical_Area..spEarCare_GetPatient"), {type, text});
+        const QString visits = type == QLatin1String("I") ? QStringLiteral("PATIENT_DATA..tbAdmission") : QStringLiteral("PATIENT_DATA..tboutpatient");
+        const QString name = QStringLiteral("p.LastName || ', ' || p.FirstName || case when p.MiddleName <> '' then ' ' || p.MiddleName else '' end");
+        const QString t = text.trimmed();
+        const bool comma = t.contains(QLatin1Char(','));
+        const RecordSet want = c->execute(
+            QStringLiteral("select p.HospNum, v.IdNum, %1 from PATIENT_DATA..tbPatient p join %2 v on v.HospNum = p.HospNum "
+                           "where %3 order by %1 collate nocase, v.IdNum desc limit 500")
+                .arg(name, visits, comma ? QStringLiteral("p.LastName = ? and p.FirstName like ? || '%'")
+                                         : QStringLiteral("p.LastName like ? || '%'")),
+            comma ? QVariantList{t.section(QLatin1Char(','), 0, 0).trimmed(), t.section(QLatin1Char(','), 1).trimmed()}
+                  : QVariantList{t});
+        if (moreThanShown)
+            QCOMPARE(got.RecordCount(), 500);
+        QVERIFY(got.RecordCount() > 0);
+        QCOMPARE(got.RecordCount(), want.RecordCount());
+        for (qsizetype r = 0; r < want.RecordCount(); ++r) {
+            for (int col = 0; col < 3; ++col)
+                QCOMPARE(got.value(r, col), want.value(r, col));
+        }
     }
 
     void generatorFillsALargeUnit()

@@ -102,7 +102,7 @@ void SandboxCreator::create(const QString &folder, const QString &seedPassword)
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
         throw DbError(DbError::NotOpen, QStringLiteral("The sandbox folder \"%1\" cannot be created.").arg(folder));
-    const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    const QStringList suffixes{QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
     // Whatever stands in the way of a database file must be a file that can be moved aside.
     for (const QString &db : SqliteBackend::databaseNames())
         for (const QString &suffix : suffixes) {
@@ -130,7 +130,9 @@ void SandboxCreator::create(const QString &folder, const QString &seedPassword)
             throw DbError(DbError::NotOpen, QStringLiteral("The sandbox file \"%1\" cannot be created.").arg(file));
         }
         try {
-            execScript(h, QStringLiteral("PRAGMA journal_mode=WAL;"), db);
+            // Rollback journals, as the connection keeps them (its commits over several files
+            // need them).
+            execScript(h, QStringLiteral("PRAGMA journal_mode=DELETE;"), db);
             execScript(h, QStringLiteral("BEGIN;"), db);
             execScript(h, resourceText(QStringLiteral(":/sandbox/schema/%1.sql").arg(db)), db + QStringLiteral(" schema"));
             for (const QString &seed : seedFiles(db))
@@ -265,16 +267,17 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             continue;
         }
         if (command == QLatin1String("generate")) {
-            if (a == QLatin1String("--patients"))
-                target = &counts.patients;
-            else if (a == QLatin1String("--charges"))
-                target = &counts.charges;
-            else if (a == QLatin1String("--revenues"))
-                target = &counts.revenues;
-            else if (a == QLatin1String("--treatments"))
-                target = &counts.treatments;
-            else if (a == QLatin1String("--reversals"))
-                target = &counts.reversalsPerThousand;
+            // One line per count the generator takes.
+            static const struct { const char *option; qint64 SandboxGenerator::Counts::*count; } options[] = {
+                {"--patients", &SandboxGenerator::Counts::patients},
+                {"--charges", &SandboxGenerator::Counts::charges},
+                {"--revenues", &SandboxGenerator::Counts::revenues},
+                {"--treatments", &SandboxGenerator::Counts::treatments},
+                {"--reversals", &SandboxGenerator::Counts::reversalsPerThousand},
+            };
+            for (const auto &o : options)
+                if (a == QLatin1String(o.option))
+                    target = &(counts.*o.count);
         }
         if (!target) {
             err << "talvenkel-sandbox: unknown option \"" << a << "\"\n" << usage;
