@@ -25,6 +25,7 @@ class clsConfinementResults;
 class clsConfinement;
 class Report;
 class frmMain;
+class clsOutpatientSearch;
 
 // Every session-wide variable of the program, under its own name, plus the window
 // registry. One instance for the run: session().
@@ -49,6 +50,9 @@ struct Session
     std::shared_ptr<clsResults> gNurseResults;
     std::shared_ptr<clsConfinementResults> gNurseConfinementResults;
     std::shared_ptr<clsConfinement> gNurseConfinement;
+
+    // The registered out-patient validation, created on first use.
+    std::shared_ptr<clsOutpatientSearch> gOutpatientSearch;
 
     // The session connection (the current-user component's SQLConnection).
     std::shared_ptr<Connection> gConnection;

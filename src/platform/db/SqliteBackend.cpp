@@ -43,6 +43,7 @@ SqliteBackend::SqliteBackend(const QString &folder) : m_folder(folder)
     sqlite3_extended_result_codes(m_db, 0);
     setTimeout(30);
     sqlite3_progress_handler(m_db, 20000, &SqliteBackend::progress, this);
+    addFunctions(m_db);
     for (const QString &db : databaseNames()) {
         const QString file = databaseFile(folder, db);
         sqlite3_stmt *st = nullptr;
@@ -497,6 +498,17 @@ int SqliteBackend::argumentCount(const QString &sql)
         }
     }
     return count;
+}
+
+void SqliteBackend::addFunctions(sqlite3 *db)
+{
+    sqlite3_create_function(
+        db, "raise_error", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context *ctx, int, sqlite3_value **argv) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+            sqlite3_result_error(ctx, text ? text : "the call was refused", -1);
+        },
+        nullptr, nullptr);
 }
 
 void SqliteBackend::setDefaultDatabase(const QString &database) { m_defaultDatabase = database; }
