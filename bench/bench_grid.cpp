@@ -5,8 +5,8 @@
 #include "platform/db/RecordSet.h"
 #include "platform/ui/FlexGrid.h"
 #include "sandbox/SandboxCreator.h"
-#include "shell/clsRevenueCode.h"
-#include "shell/frmSearch.h"
+#include "lookups/clsRevenueCode.h"
+#include "lookups/frmSearch.h"
 
 #include <benchmark/benchmark.h>
 

@@ -70,7 +70,7 @@ inline void prepare(const TestSandbox &sb, const QByteArray &ini = "DeptCode = H
 // Closes and deletes the main window left open by Main(false).
 inline void closeMain()
 {
-    if (frmMain *m = session().mainForm.data()) {
+    if (frmMain *m = qobject_cast<frmMain *>(session().mainForm.data())) {
         m->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -8,10 +8,10 @@
 #include "components/clsCodeSearch.h"
 #include "charges/frmPostCharges.h"
 #include "patients/frmSearchPatient.h"
-#include "shell/frmLedger.h"
+#include "patients/frmLedger.h"
 #include "shell/modMain.h"
-#include "shell/modReport.h"
-#include "shell/frmReportviewer.h"
+#include "reports/modReport.h"
+#include "reports/frmReportviewer.h"
 #include "platform/report/Report.h"
 
 #include <QAction>
@@ -63,7 +63,7 @@ private slots:
         SignedInDesk desk;
         MessageBoxHook &boxes = desk.boxes;
         QCOMPARE(Main(false), 0);
-        frmMain *main = session().mainForm.data();
+        frmMain *main = qobject_cast<frmMain *>(session().mainForm.data());
         QVERIFY(main);
         QVERIFY(!main->mnuMLedger->isEnabled());
 
@@ -105,7 +105,7 @@ private slots:
         SignedInDesk desk;
         MessageBoxHook &boxes = desk.boxes;
         QCOMPARE(Main(false), 0);
-        frmMain *main = session().mainForm.data();
+        frmMain *main = qobject_cast<frmMain *>(session().mainForm.data());
         // A closed in-patient account of the seed: the first admission with a billing date.
         const RecordSet closed = session().gConnection->execute(QStringLiteral(
             "select a.IdNum, p.LastName from PATIENT_DATA..tbAdmission a join PATIENT_DATA..tbPatient p "
@@ -138,7 +138,7 @@ private slots:
     {
         SignedInDesk desk;
         QCOMPARE(Main(false), 0);
-        frmMain *main = session().mainForm.data();
+        frmMain *main = qobject_cast<frmMain *>(session().mainForm.data());
         main->findChild<QAction *>(QStringLiteral("mnuLedger"))->trigger();
         frmLedger *ledger = session().existing<frmLedger>();
         QVERIFY(ledger && ledger->isVisible());

@@ -4,8 +4,8 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "session/Session.h"
-#include "shell/clsDepartmentCode.h"
-#include "shell/frmSearch.h"
+#include "lookups/clsDepartmentCode.h"
+#include "lookups/frmSearch.h"
 
 #include <QApplication>
 #include <QCheckBox>

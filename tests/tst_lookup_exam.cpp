@@ -4,7 +4,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "session/Session.h"
-#include "shell/frmSearcher.h"
+#include "lookups/frmSearcher.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "session/Session.h"
-#include "shell/clsRevenueCode.h"
-#include "shell/frmSearch.h"
+#include "lookups/clsRevenueCode.h"
+#include "lookups/frmSearch.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -13,9 +13,10 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "session/Session.h"
-#include "shell/frmLedger.h"
+#include "patients/frmLedger.h"
 #include "shell/frmMain.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -442,6 +443,84 @@ private slots:
         QCOMPARE(session().gAdmissionDate, QStringLiteral("kept"));
         QCOMPARE(session().gRoomID, QStringLiteral("kept"));
         verifyShownFromStart(w, kHeaderBoxes);
+    }
+
+    // Each window keeps the patient it was given: a class-A out-patient handed to the
+    // charge list leaves the posting window's class-C in-patient as it was.
+    void eachWindowKeepsItsOwnPatient()
+    {
+        auto *post = session().window<frmPostCharges>();
+        auto *list = session().window<frmListCharges>();
+        session().gSelIdNum = QStringLiteral("990001");
+        session().gSelHospNum = QStringLiteral("T90001");
+        session().gPatientType = QStringLiteral("I");
+        session().window<frmSearchPatient>()->LoadPatientToPostCharges();
+        QCOMPARE(post->patient().roomClassId, QStringLiteral("C"));
+
+        session().gSelIdNum = QStringLiteral("OT9001");
+        session().gSelHospNum = QStringLiteral("T90004");
+        session().gPatientType = QStringLiteral("O");
+        session().window<frmSearchPatient>()->LoadPatientToListCharges();
+        QCOMPARE(session().gRoomClassID, QStringLiteral("A"));
+        QCOMPARE(list->patient().roomClassId, QStringLiteral("A"));
+        QCOMPARE(list->patient().patientType, QStringLiteral("O"));
+        QCOMPARE(post->patient().roomClassId, QStringLiteral("C"));
+        QCOMPARE(post->patient().patientType, QStringLiteral("I"));
+        QCOMPARE(post->patient().accountNumber, QStringLiteral("ACC-990001"));
+        QCOMPARE(post->patient().stationDesc, QStringLiteral("NORTH WING"));
+        QCOMPARE(post->txtId->text(), QStringLiteral("990001"));
+    }
+
+    // The picker answers the window that asked last, whichever window set the search
+    // mode: with both charge windows open, the posting window's Enter fills the posting
+    // window only.
+    void pickerAnswersTheWindowThatAsked()
+    {
+        auto *post = session().window<frmPostCharges>();
+        auto *list = session().window<frmListCharges>();
+        session().gPatientType = QStringLiteral("I");
+        list->txtLastName->setText(QStringLiteral("XANTHE"));
+        frmSearchPatient::open(list);
+        post->txtLastName->setText(QStringLiteral("XANADU"));
+        session().gSearchMode = QStringLiteral("List");
+        frmSearchPatient *p = frmSearchPatient::open(post);
+        QCOMPARE(session().gSearchMode, QStringLiteral("Post"));
+        QCOMPARE(column(p->ListView1, 1), QStringList{QStringLiteral("990002")});
+        selectRow(p, QStringLiteral("990002"));
+        p->ChooseRow();
+        QVERIFY(pickerGone());
+        QCOMPARE(post->txtId->text(), QStringLiteral("990002"));
+        QCOMPARE(list->txtFirstName->text(), QStringLiteral(" "));
+    }
+
+    // A box is known by its own label (its buddy), not by the frame around it.
+    void boxesAreNamedByTheirLabels_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("post last name") << "post" << "txtLastName" << "Last Name";
+        QTest::newRow("post admission") << "post" << "txtId" << "Admission No.";
+        QTest::newRow("post doctor") << "post" << "txtDoctor" << "Admitting Dr.:";
+        QTest::newRow("post requesting") << "post" << "txtDocID" << "Requesting Doctor";
+        QTest::newRow("post total") << "post" << "txtTAmount" << "TOTAL AMOUNT :";
+        QTest::newRow("list birthdate") << "list" << "txtDob" << "Birthdate";
+        QTest::newRow("list hospital") << "list" << "txtPno" << "Hospital No.";
+        QTest::newRow("ledger admission") << "ledger" << "txtIDNum" << "Admission No.:";
+        QTest::newRow("ledger type") << "ledger" << "cmbPatientCode" << "Patient Code:";
+    }
+    void boxesAreNamedByTheirLabels()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        QFETCH(QString, name);
+        QWidget *w = window == QLatin1String("ledger") ? static_cast<QWidget *>(session().window<frmLedger>())
+                                                       : chargeWindow(window);
+        QWidget *b = w->findChild<QWidget *>(box);
+        QVERIFY(b);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b);
+        QVERIFY(a);
+        QCOMPARE(a->text(QAccessible::Name), name);
     }
 
     void outPatientIntoChargeWindows_data()

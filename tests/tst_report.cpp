@@ -9,9 +9,9 @@
 #include "platform/ui/MessageBox.h"
 #include "session/Session.h"
 #include "shell/frmMain.h"
-#include "shell/frmReport.h"
-#include "shell/frmReportviewer.h"
-#include "shell/modReport.h"
+#include "reports/frmReport.h"
+#include "reports/frmReportviewer.h"
+#include "reports/modReport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -296,6 +296,7 @@ x)"));
 <!-- section detail -->
 <p>{{Name}}</p>)").arg(location), QStringLiteral("pick"));
         session().gReport = r;
+        ConnectReport(*r);
         if (location.contains(QLatin1Char('.')))
             QCOMPARE(r->renderedFragments(), QStringList{QStringLiteral("<p>Clinical_Area</p>")});
 
@@ -393,6 +394,23 @@ x)"));
         QVERIFY(all.contains(QLatin1String("Subtotal LAB: 21.00 (2)")));
         QVERIFY(all.contains(QLatin1String("Total: 63.00 in 6 lines")));
         QVERIFY(all.indexOf(QLatin1String("Department LAB")) > all.indexOf(QLatin1String("Subtotal HD")));
+    }
+
+    // Rows fetched at once are the rows printed: a viewer opened after another desk
+    // changed the table still shows what was read, and reads nothing again.
+    void fetchedRowsAreKeptForTheViewer()
+    {
+        fillLines(2);
+        OpenReport(writeFile(m_dir, QStringLiteral("listing.rpt"), QString::fromUtf8(kListing)), {"1", "me"});
+        session().gReport->fetchRows();
+        fillLines(1);
+        QStringList sent;
+        session().gConnection->setObserver([&](const QString &statement, const QVariantList &) { sent << statement; });
+        session().gReport->refresh();
+        const QString all = session().gReport->renderedFragments().join(QLatin1Char('\n'));
+        session().gConnection->setObserver({});
+        QVERIFY(all.contains(QLatin1String("Total: 63.00 in 6 lines")));
+        QVERIFY(sent.isEmpty());
     }
 
     void showReportViewsAndReleasesTheReport()

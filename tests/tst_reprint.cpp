@@ -12,7 +12,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "session/Session.h"
-#include "shell/frmReportviewer.h"
+#include "reports/frmReportviewer.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -108,7 +108,7 @@ private slots:
         for (const QString &s : observed.statements)
             QVERIFY(!s.contains(TestSandbox::password()) && !s.contains(QLatin1String("not-it")));
 
-        frmMain *m = session().mainForm.data();
+        frmMain *m = qobject_cast<frmMain *>(session().mainForm.data());
         QVERIFY(m && m->isVisible());
         QCOMPARE(m->windowTitle(), QStringLiteral("TALVEN HEMODIALYSIS ver.5.5.2"));
         QVERIFY(!m->mnuMLedger->isEnabled());

@@ -1,6 +1,7 @@
 #include "frmListCharges.h"
 
 #include "platform/ui/WindowPlacement.h"
+#include "patients/PatientHeader.h"
 #include "patients/frmSearchPatient.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
@@ -23,36 +24,26 @@ frmListCharges::frmListCharges(QWidget *parent) : QWidget(parent)
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Twips::toPixels(11670), Twips::toPixels(6900));
     const QString blank = QStringLiteral(" ");
+    header = new PatientHeader(this);
 
     fraPatientName = frame(this, QStringLiteral("fraPatientName"), QStringLiteral("Patient Name"), 120, 60, 6600, 1750);
     QWidget *pn = fraPatientName;
-    label(pn, QStringLiteral("Last Name"), 150, 250, 2050, 240);
-    txtLastName = textBox(pn, QStringLiteral("txtLastName"), 150, 480, 2050, 315, false, QString());
-    label(pn, QStringLiteral("First Name"), 2300, 250, 2050, 240);
-    txtFirstName = textBox(pn, QStringLiteral("txtFirstName"), 2300, 480, 2050, 315, true, blank);
-    label(pn, QStringLiteral("Middle Name"), 4450, 250, 2000, 240);
-    txtMiddleName = textBox(pn, QStringLiteral("txtMiddleName"), 4450, 480, 2000, 315, true, blank);
-    label(pn, QStringLiteral("Sex"), 150, 900, 1000, 240);
-    txtSex = textBox(pn, QStringLiteral("txtSex"), 150, 1130, 1000, 315, true, blank);
-    label(pn, QStringLiteral("Birthdate"), 1250, 900, 2050, 240);
-    txtDob = textBox(pn, QStringLiteral("txtDob"), 1250, 1130, 2050, 315, true, blank);
-    label(pn, QStringLiteral("Age"), 3400, 900, 1000, 240);
-    txtAge = textBox(pn, QStringLiteral("txtAge"), 3400, 1130, 1000, 315, true, QString());
+    txtLastName = header->addBox(pn, PatientHeader::LastName, QStringLiteral("Last Name"), QRect(150, 250, 2050, 240), QRect(150, 480, 2050, 315), false, QString());
+    txtFirstName = header->addBox(pn, PatientHeader::FirstName, QStringLiteral("First Name"), QRect(2300, 250, 2050, 240), QRect(2300, 480, 2050, 315), true, blank);
+    txtMiddleName = header->addBox(pn, PatientHeader::MiddleName, QStringLiteral("Middle Name"), QRect(4450, 250, 2000, 240), QRect(4450, 480, 2000, 315), true, blank);
+    txtSex = header->addBox(pn, PatientHeader::Sex, QStringLiteral("Sex"), QRect(150, 900, 1000, 240), QRect(150, 1130, 1000, 315), true, blank);
+    txtDob = header->addBox(pn, PatientHeader::Dob, QStringLiteral("Birthdate"), QRect(1250, 900, 2050, 240), QRect(1250, 1130, 2050, 315), true, blank);
+    txtAge = header->addBox(pn, PatientHeader::Age, QStringLiteral("Age"), QRect(3400, 900, 1000, 240), QRect(3400, 1130, 1000, 315), true, QString());
 
     fraHospitalInfo = frame(this, QStringLiteral("fraHospitalInfo"), QStringLiteral("Hospital Info"), 6840, 60, 4710, 1750);
     QWidget *hi = fraHospitalInfo;
-    label(hi, QStringLiteral("Hospital No."), 120, 270, 1450, 240);
-    txtPno = textBox(hi, QStringLiteral("txtPno"), 1600, 240, 3000, 285, true, blank);
-    label(hi, QStringLiteral("Admission No."), 120, 570, 1450, 240);
-    txtId = textBox(hi, QStringLiteral("txtId"), 1600, 540, 3000, 285, true, blank);
-    label(hi, QStringLiteral("Admission Date"), 120, 870, 1450, 240);
-    txtDateAdmitted = textBox(hi, QStringLiteral("txtDateAdmitted"), 1600, 840, 3000, 285, true, blank);
-    label(hi, QStringLiteral("Room No."), 120, 1170, 1450, 240);
-    txtRoom = textBox(hi, QStringLiteral("txtRoom"), 1600, 1140, 3000, 285, true, blank);
-    label(hi, QStringLiteral("Admitting Dr.:"), 120, 1470, 1450, 240);
-    // Written by nobody; it lies under the doctor's name.
-    txtDoctorID = textBox(hi, QStringLiteral("txtDoctorID"), 1600, 1440, 3000, 285, true, blank);
-    txtDoctor = textBox(hi, QStringLiteral("txtDoctor"), 1600, 1440, 3000, 285, true, blank);
+    txtPno = header->addBox(hi, PatientHeader::Pno, QStringLiteral("Hospital No."), QRect(120, 270, 1450, 240), QRect(1600, 240, 3000, 285), true, blank);
+    txtId = header->addBox(hi, PatientHeader::Id, QStringLiteral("Admission No."), QRect(120, 570, 1450, 240), QRect(1600, 540, 3000, 285), true, blank);
+    txtDateAdmitted = header->addBox(hi, PatientHeader::DateAdmitted, QStringLiteral("Admission Date"), QRect(120, 870, 1450, 240), QRect(1600, 840, 3000, 285), true, blank);
+    txtRoom = header->addBox(hi, PatientHeader::Room, QStringLiteral("Room No."), QRect(120, 1170, 1450, 240), QRect(1600, 1140, 3000, 285), true, blank);
+        // Written by nobody; it lies under the doctor's name.
+    txtDoctorID = header->addBox(hi, PatientHeader::DoctorID, QString(), QRect(), QRect(1600, 1440, 3000, 285), true, blank);
+    txtDoctor = header->addBox(hi, PatientHeader::Doctor, QStringLiteral("Admitting Dr.:"), QRect(120, 1470, 1450, 240), QRect(1600, 1440, 3000, 285), true, blank);
 
     fraPatientType = frame(this, QStringLiteral("fraPatientType"), QStringLiteral("Patient Type"), 120, 1860, 3000, 600);
     Option1[0] = new QRadioButton(QStringLiteral("In Patient"), fraPatientType);
@@ -92,7 +83,7 @@ frmListCharges::frmListCharges(QWidget *parent) : QWidget(parent)
     // Enter moves on and opens the patient picker.
     Keys::onEnter(txtLastName, [this] {
         Keys::sendTab(txtLastName);
-        frmSearchPatient::open();
+        frmSearchPatient::open(this);
     });
     txtLastName->setFocus();
     placeOnFirstShow(this, 1800, 2000);
@@ -108,4 +99,24 @@ void frmListCharges::setPatientTypeFromOptions()
         session().gPatientType = QStringLiteral("I");
     else if (Option1[1]->isChecked())
         session().gPatientType = QStringLiteral("O");
+}
+
+QString frmListCharges::patientSearchMode() const
+{
+    return QStringLiteral("List");
+}
+
+QString frmListCharges::patientSearchText() const
+{
+    return txtLastName->text();
+}
+
+void frmListCharges::receivePatient(const PatientContext &patient)
+{
+    m_patient = patient;
+    header->show(patient);
+    // A new patient's list starts empty.
+    mshflexList->Clear();
+    mshflexList->setCol(0);
+    mshflexList->setRow(0);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "patients/PatientContext.h"
+
 #include <QWidget>
 
 class FlexGrid;
+class PatientHeader;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -11,12 +14,22 @@ class QRadioButton;
 // "List of Charges": the charges posted for one admission. The patient is found with the
 // patient picker (Enter in txtLastName), which writes the patient header boxes below and
 // empties the list. A child window of the main frame; one instance.
-class frmListCharges : public QWidget
+class frmListCharges : public QWidget, public PatientReceiver
 {
     Q_OBJECT
 public:
     explicit frmListCharges(QWidget *parent = nullptr);
     ~frmListCharges() override;
+
+    // PatientReceiver: the patient picker answers this window.
+    QString patientSearchMode() const override;
+    QString patientSearchText() const override;
+    void receivePatient(const PatientContext &patient) override;
+    QWidget *receiverWindow() override { return this; }
+    // This window's own patient, as the last hand-over gave it.
+    const PatientContext &patient() const { return m_patient; }
+
+    PatientHeader *header = nullptr;
 
     // Frame "Patient Type": index 0 "In Patient", index 1 "Out Patient".
     QGroupBox *fraPatientType = nullptr;
@@ -48,4 +61,5 @@ public:
 private:
     // gPatientType follows the selected patient-type button ("I" or "O").
     void setPatientTypeFromOptions();
+    PatientContext m_patient;
 };

@@ -1,6 +1,7 @@
 #include "frmPostCharges.h"
 
 #include "platform/ui/WindowPlacement.h"
+#include "patients/PatientHeader.h"
 #include "patients/frmSearchPatient.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Twips.h"
@@ -20,39 +21,29 @@ frmPostCharges::frmPostCharges(QWidget *parent) : QWidget(parent)
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Twips::toPixels(11670), Twips::toPixels(5130));
     const QString blank = QStringLiteral(" ");
+    header = new PatientHeader(this);
 
     fraPatientName = frame(this, QStringLiteral("fraPatientName"), QStringLiteral("Patient Name"), 120, 60, 6600, 1750);
     QWidget *pn = fraPatientName;
-    label(pn, QStringLiteral("Last Name"), 150, 250, 2050, 240);
-    txtLastName = textBox(pn, QStringLiteral("txtLastName"), 150, 480, 2050, 315, false, QString());
-    label(pn, QStringLiteral("First Name"), 2300, 250, 2050, 240);
-    txtFirstName = textBox(pn, QStringLiteral("txtFirstName"), 2300, 480, 2050, 315, true, blank);
-    label(pn, QStringLiteral("Middle Name"), 4450, 250, 2000, 240);
-    txtMiddleName = textBox(pn, QStringLiteral("txtMiddleName"), 4450, 480, 2000, 315, true, blank);
-    label(pn, QStringLiteral("Birthdate"), 150, 900, 2050, 240);
-    txtDob = textBox(pn, QStringLiteral("txtDob"), 150, 1130, 2050, 315, true, blank);
-    label(pn, QStringLiteral("Sex"), 2300, 900, 1000, 240);
-    txtSex = textBox(pn, QStringLiteral("txtSex"), 2300, 1130, 1000, 315, true, blank);
-    label(pn, QStringLiteral("Age"), 3450, 900, 1000, 240);
-    txtAge = textBox(pn, QStringLiteral("txtAge"), 3450, 1130, 1000, 315, true, QString());
+    txtLastName = header->addBox(pn, PatientHeader::LastName, QStringLiteral("Last Name"), QRect(150, 250, 2050, 240), QRect(150, 480, 2050, 315), false, QString());
+    txtFirstName = header->addBox(pn, PatientHeader::FirstName, QStringLiteral("First Name"), QRect(2300, 250, 2050, 240), QRect(2300, 480, 2050, 315), true, blank);
+    txtMiddleName = header->addBox(pn, PatientHeader::MiddleName, QStringLiteral("Middle Name"), QRect(4450, 250, 2000, 240), QRect(4450, 480, 2000, 315), true, blank);
+    txtDob = header->addBox(pn, PatientHeader::Dob, QStringLiteral("Birthdate"), QRect(150, 900, 2050, 240), QRect(150, 1130, 2050, 315), true, blank);
+    txtSex = header->addBox(pn, PatientHeader::Sex, QStringLiteral("Sex"), QRect(2300, 900, 1000, 240), QRect(2300, 1130, 1000, 315), true, blank);
+    txtAge = header->addBox(pn, PatientHeader::Age, QStringLiteral("Age"), QRect(3450, 900, 1000, 240), QRect(3450, 1130, 1000, 315), true, QString());
 
     fraHospitalInfo = frame(this, QStringLiteral("fraHospitalInfo"), QStringLiteral("Hospital Info"), 6840, 60, 4710, 1750);
     QWidget *hi = fraHospitalInfo;
-    label(hi, QStringLiteral("Admission No."), 120, 270, 1450, 240);
-    txtId = textBox(hi, QStringLiteral("txtId"), 1600, 240, 3000, 285, true, blank);
-    label(hi, QStringLiteral("Hospital No."), 120, 570, 1450, 240);
-    txtPno = textBox(hi, QStringLiteral("txtPno"), 1600, 540, 3000, 285, true, blank);
-    label(hi, QStringLiteral("Room No."), 120, 870, 1450, 240);
-    txtRoom = textBox(hi, QStringLiteral("txtRoom"), 1600, 840, 3000, 285, true, blank);
-    label(hi, QStringLiteral("Admission Date"), 120, 1170, 1450, 240);
-    txtDateAdmitted = textBox(hi, QStringLiteral("txtDateAdmitted"), 1600, 1140, 3000, 285, true, blank);
-    label(hi, QStringLiteral("Admitting Dr.:"), 120, 1470, 1450, 240);
+    txtId = header->addBox(hi, PatientHeader::Id, QStringLiteral("Admission No."), QRect(120, 270, 1450, 240), QRect(1600, 240, 3000, 285), true, blank);
+    txtPno = header->addBox(hi, PatientHeader::Pno, QStringLiteral("Hospital No."), QRect(120, 570, 1450, 240), QRect(1600, 540, 3000, 285), true, blank);
+    txtRoom = header->addBox(hi, PatientHeader::Room, QStringLiteral("Room No."), QRect(120, 870, 1450, 240), QRect(1600, 840, 3000, 285), true, blank);
+    txtDateAdmitted = header->addBox(hi, PatientHeader::DateAdmitted, QStringLiteral("Admission Date"), QRect(120, 1170, 1450, 240), QRect(1600, 1140, 3000, 285), true, blank);
     // Filled only by an operation that nothing calls; it lies under the doctor's name.
-    txtDoctorID = textBox(hi, QStringLiteral("txtDoctorID"), 1600, 1440, 3000, 285, true, blank);
-    txtDoctor = textBox(hi, QStringLiteral("txtDoctor"), 1600, 1440, 3000, 285, true, blank);
+    txtDoctorID = header->addBox(hi, PatientHeader::DoctorID, QString(), QRect(), QRect(1600, 1440, 3000, 285), true, blank);
+    txtDoctor = header->addBox(hi, PatientHeader::Doctor, QStringLiteral("Admitting Dr.:"), QRect(120, 1470, 1450, 240), QRect(1600, 1440, 3000, 285), true, blank);
 
-    label(this, QStringLiteral("Requesting Doctor"), 120, 1950, 1750, 240);
     txtDocID = textBox(this, QStringLiteral("txtDocID"), 1900, 1900, 1100, 315, false, QString());
+    label(this, QStringLiteral("Requesting Doctor"), 120, 1950, 1750, 240)->setBuddy(txtDocID);
     Command2 = new QPushButton(QStringLiteral("..."), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(Twips::rect(3030, 1900, 375, 315));
@@ -78,8 +69,8 @@ frmPostCharges::frmPostCharges(QWidget *parent) : QWidget(parent)
     // Nothing can be saved or left through these until a patient was chosen.
     Frame4->setEnabled(false);
 
-    label(this, QStringLiteral("TOTAL AMOUNT :"), 6700, 4620, 1800, 240);
     txtTAmount = textBox(this, QStringLiteral("txtTAmount"), 8550, 4580, 3000, 315, true, QString());
+    label(this, QStringLiteral("TOTAL AMOUNT :"), 6700, 4620, 1800, 240)->setBuddy(txtTAmount);
     txtTAmount->setAlignment(Qt::AlignRight);
 
     connect(txtFirstName, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -93,7 +84,7 @@ frmPostCharges::frmPostCharges(QWidget *parent) : QWidget(parent)
     // Enter moves on and opens the patient picker.
     Keys::onEnter(txtLastName, [this] {
         Keys::sendTab(txtLastName);
-        frmSearchPatient::open();
+        frmSearchPatient::open(this);
     });
 
     WindowPlacement::setTabOrder({{1, txtLastName}, {2, txtAge}, {3, txtDob}, {9, txtMiddleName}, {12, txtPno}, {13, txtId},
@@ -104,3 +95,19 @@ frmPostCharges::frmPostCharges(QWidget *parent) : QWidget(parent)
 }
 
 frmPostCharges::~frmPostCharges() = default;
+
+QString frmPostCharges::patientSearchMode() const
+{
+    return QStringLiteral("Post");
+}
+
+QString frmPostCharges::patientSearchText() const
+{
+    return txtLastName->text();
+}
+
+void frmPostCharges::receivePatient(const PatientContext &patient)
+{
+    m_patient = patient;
+    header->show(patient);
+}

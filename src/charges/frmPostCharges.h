@@ -1,7 +1,10 @@
 #pragma once
 
+#include "patients/PatientContext.h"
+
 #include <QWidget>
 
+class PatientHeader;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -10,12 +13,22 @@ class QPushButton;
 // "Post Charges": posts the unit's charges against one admitted patient. The patient is
 // found with the patient picker (Enter in txtLastName), which writes the patient header
 // boxes below. A child window of the main frame; one instance.
-class frmPostCharges : public QWidget
+class frmPostCharges : public QWidget, public PatientReceiver
 {
     Q_OBJECT
 public:
     explicit frmPostCharges(QWidget *parent = nullptr);
     ~frmPostCharges() override;
+
+    // PatientReceiver: the patient picker answers this window.
+    QString patientSearchMode() const override;
+    QString patientSearchText() const override;
+    void receivePatient(const PatientContext &patient) override;
+    QWidget *receiverWindow() override { return this; }
+    // This window's own patient, as the last hand-over gave it.
+    const PatientContext &patient() const { return m_patient; }
+
+    PatientHeader *header = nullptr;
 
     // Frame "Patient Name".
     QGroupBox *fraPatientName = nullptr;
@@ -46,4 +59,7 @@ public:
     QGroupBox *fraDepartmentCode = nullptr;
     QGroupBox *fraMessage = nullptr;
     QLabel *lblMessage = nullptr;
+
+private:
+    PatientContext m_patient;
 };

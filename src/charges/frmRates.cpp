@@ -7,7 +7,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
-#include "shell/clsRevenueCode.h"
+#include "lookups/clsRevenueCode.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -39,6 +39,7 @@ frmRates::frmRates(QWidget *parent) : QWidget(parent)
     txtRevenueID = new QLineEdit(this);
     txtRevenueID->setObjectName(QStringLiteral("txtRevenueID"));
     txtRevenueID->setGeometry(Twips::rect(2280, 720, 900, 315));
+    lblSelect->setBuddy(txtRevenueID);
     txtRevenueCenter = new QLineEdit(this);
     txtRevenueCenter->setObjectName(QStringLiteral("txtRevenueCenter"));
     txtRevenueCenter->setReadOnly(true);

@@ -13,7 +13,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowPlacement.h"
 #include "session/Session.h"
-#include "shell/modReport.h"
+#include "reports/modReport.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -3,7 +3,6 @@
 #include "components/frmCodeList.h"
 #include "platform/db/Connection.h"
 #include "session/Session.h"
-#include "shell/frmMain.h"
 
 namespace {
 clsCodeSearch::Chooser &chooser()

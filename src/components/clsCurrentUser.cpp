@@ -6,8 +6,7 @@
 #include "platform/ui/MessageBox.h"
 #include "sandbox/SandboxCreator.h"
 #include "session/Session.h"
-#include "shell/frmMain.h"
-#include "shell/modINI.h"
+#include "platform/text/IniText.h"
 
 #include <QDir>
 #include <QLabel>
@@ -82,7 +81,7 @@ bool clsCurrentUser::openConnection()
     if (m_connection)
         return true;
     const QString settings = QDir(session().appPath()).filePath(settingsFileName());
-    auto setting = [&](const char *key) { return readIniValueFrom(settings, QString::fromLatin1(key)); };
+    auto setting = [&](const char *key) { return IniText::readValue(settings, QString::fromLatin1(key)); };
     const QString backend = setting("Backend").toLower();
     try {
         if (backend.isEmpty() || backend == QLatin1String("sandbox")) {

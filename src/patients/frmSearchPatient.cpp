@@ -1,7 +1,6 @@
 #include "frmSearchPatient.h"
 
-#include "charges/frmListCharges.h"
-#include "charges/frmPostCharges.h"
+#include "PatientContext.h"
 #include "components/clsPatientSearch.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/db/Connection.h"
@@ -13,39 +12,27 @@
 #include "platform/ui/Twips.h"
 #include "platform/ui/WaitCursor.h"
 #include "session/Session.h"
-#include "shell/frmLedger.h"
-#include "shell/frmMain.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <optional>
 #include <stdexcept>
 
 namespace {
 const QString kClosedAccount = QStringLiteral(
     "Patient's Account has already been closed, If you have charges to adjust, pls. notify the billing for further instructions.");
 
-// The small picture keyed "Patient": a head and shoulders.
+// The small picture keyed "Patient".
 QIcon patientIcon()
 {
-    static const QIcon icon = [] {
-        QPixmap pm(16, 16);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x2f, 0x5f, 0xa8));
-        p.drawEllipse(QRectF(5, 1.5, 6, 6));
-        p.drawRoundedRect(QRectF(2.5, 9, 11, 6.5), 3, 3);
-        return QIcon(pm);
-    }();
+    static const QIcon icon(QStringLiteral(":/assets/icons/patient.png"));
     return icon;
 }
 
@@ -56,87 +43,127 @@ clsPatientSearch &patientSearch()
     return *session().gPatientSearch;
 }
 
-// The header boxes of the charge windows and the ledger bear the same names.
-template <typename W>
-void showPatientName(W *w, const clsPatientSearch::PatientT &patient)
+void takeName(PatientContext &c, const clsPatientSearch::PatientT &patient)
 {
-    w->txtLastName->setText(ValueRules::trimEnd(patient.LastName));
-    w->txtFirstName->setText(ValueRules::trimEnd(patient.FirstName));
-    w->txtMiddleName->setText(ValueRules::trimEnd(patient.MiddleName));
+    c.lastName = ValueRules::trimEnd(patient.LastName);
+    c.firstName = ValueRules::trimEnd(patient.FirstName);
+    c.middleName = ValueRules::trimEnd(patient.MiddleName);
 }
 
-// The header boxes of the two charge windows bear the same names.
-template <typename W>
-void inPatientToChargeWindow(W *w)
+// An in-patient for a charge window: the header, and the room class, account number and
+// station of the session.
+std::optional<PatientContext> inPatientForChargeWindow()
 {
     clsPatientSearch &ps = patientSearch();
     if (!ps.ValidateAdmission(session().gSelIdNum))
-        return;
+        return std::nullopt;
     const clsPatientSearch::AdmissionT &a = ps.Admission;
-    showPatientName(w, a.Patient);
-    w->txtSex->setText(a.Patient.Sex);
-    w->txtDob->setText(a.Patient.BirthDate);
-    session().gAccountNumber = a.Patient.Account.AccountNumber;
-    session().gStationDesc = a.Room.Station.Description;
-    w->txtAge->setText(a.Age);
-    w->txtPno->setText(a.HospitalNumber);
-    w->txtId->setText(a.IDNumber);
-    w->txtRoom->setText(a.Room.RoomID);
-    w->txtDateAdmitted->setText(ValueRules::formatDate(a.AdmissionDate.date));
-    w->txtDoctor->setText(a.AttendingDoctor1.completename);
-    session().gRoomClassID = a.Room.roomclassid;
+    PatientContext c;
+    c.patientType = QStringLiteral("I");
+    takeName(c, a.Patient);
+    c.sex = a.Patient.Sex;
+    c.birthDate = a.Patient.BirthDate;
+    c.age = a.Age;
+    c.hospitalNumber = a.HospitalNumber;
+    c.admissionNumber = a.IDNumber;
+    c.room = a.Room.RoomID;
+    c.roomId = a.Room.RoomID;
+    c.admissionDate = ValueRules::formatDate(a.AdmissionDate.date);
+    c.admittingDoctor = a.AttendingDoctor1.completename;
+    c.accountNumber = a.Patient.Account.AccountNumber;
+    c.company = a.Patient.Account.Company;
+    c.stationDesc = a.Room.Station.Description;
+    c.roomClassId = a.Room.roomclassid;
+    session().gAccountNumber = c.accountNumber;
+    session().gStationDesc = c.stationDesc;
+    session().gRoomClassID = c.roomClassId;
+    return c;
 }
 
-// Steps 1 to 3 of the out-patient path: true when the visit and its person were found.
-bool openOutPatient()
+// Steps 1 to 3 of the out-patient path: the visit and its person, or nothing. Sets the
+// room class "A", the admission date and the room "OPD" of the session.
+std::optional<PatientContext> openOutPatient()
 {
     clsPatientSearch::OutPatientT &op = patientSearch().PatientClass.clsOutPatient;
     if (!op.OpenOutPatient(session().gSelIdNum, session().gSelHospNum))
-        return false;
+        return std::nullopt;
     session().gRoomClassID = QStringLiteral("A");
     session().gAdmissionDate = op.AdmissionDate.text();
     session().gRoomID = QStringLiteral("OPD");
-    return op.Patient.LoadPatient(session().gSelHospNum);
+    if (!op.Patient.LoadPatient(session().gSelHospNum))
+        return std::nullopt;
+    PatientContext c;
+    c.patientType = QStringLiteral("O");
+    c.roomClassId = QStringLiteral("A");
+    c.roomId = QStringLiteral("OPD");
+    takeName(c, op.Patient);
+    c.hospitalNumber = op.Patient.HospitalNumber;
+    c.admissionNumber = session().gSelIdNum;
+    return c;
 }
 
-template <typename W>
-void outPatientToChargeWindow(W *w)
+std::optional<PatientContext> outPatientForChargeWindow()
 {
-    if (!openOutPatient())
-        return;
+    std::optional<PatientContext> c = openOutPatient();
+    if (!c)
+        return c;
     const clsPatientSearch::OutPatientT &op = patientSearch().PatientClass.clsOutPatient;
-    showPatientName(w, op.Patient);
-    w->txtSex->setText(op.Patient.Sex);
-    w->txtDob->setText(op.Patient.BirthDate);
-    // The visit's own account; an out-patient's station is the out-patient department.
-    session().gAccountNumber = op.Account.AccountNumber;
-    session().gStationDesc = QStringLiteral("OPD");
-    w->txtAge->setText(op.Patient.Age);
-    w->txtPno->setText(op.Patient.HospitalNumber);
-    w->txtId->setText(session().gSelIdNum);
-    w->txtRoom->setText(QStringLiteral("OPD"));
-    w->txtDateAdmitted->setText(ValueRules::formatDate(op.AdmissionDate.date));
+    c->sex = op.Patient.Sex;
+    c->birthDate = op.Patient.BirthDate;
+    c->age = op.Patient.Age;
+    c->room = QStringLiteral("OPD");
+    c->admissionDate = ValueRules::formatDate(op.AdmissionDate.date);
     // The visit's first named doctor (empty when it names none).
-    w->txtDoctor->setText(op.Doctor1.completename);
+    c->admittingDoctor = op.Doctor1.completename;
+    // The visit's own account; an out-patient's station is the out-patient department.
+    c->accountNumber = op.Account.AccountNumber;
+    c->company = op.Account.Company;
+    c->stationDesc = QStringLiteral("OPD");
+    session().gAccountNumber = c->accountNumber;
+    session().gStationDesc = c->stationDesc;
+    return c;
 }
 
-// A box written by code shows its text from the start, as the user reads it: a name
-// longer than its box keeps its beginning in view instead of its end.
-void showFromStart(std::initializer_list<QLineEdit *> boxes)
+// The ledger takes names and numbers; an in-patient sets the session's room and
+// admission date, an out-patient the out-patient path's variables.
+std::optional<PatientContext> patientForLedger()
 {
-    for (QLineEdit *b : boxes)
-        b->setCursorPosition(0);
+    if (session().gPatientType != QLatin1String("I"))
+        return openOutPatient();
+    clsPatientSearch &ps = patientSearch();
+    if (!ps.ValidateAdmission(session().gSelIdNum))
+        return std::nullopt;
+    const clsPatientSearch::AdmissionT &a = ps.Admission;
+    PatientContext c;
+    c.patientType = QStringLiteral("I");
+    takeName(c, a.Patient);
+    c.hospitalNumber = a.HospitalNumber;
+    c.admissionNumber = a.IDNumber;
+    c.roomId = a.Room.RoomID;
+    c.admissionDate = ValueRules::formatDate(a.AdmissionDate.date);
+    c.roomClassId = a.Room.roomclassid;
+    session().gRoomID = c.roomId;
+    session().gAdmissionDate = c.admissionDate;
+    return c;
 }
 
-template <typename W>
-void handOverToChargeWindow(W *w)
+// A charge window's patient by the patient type.
+std::optional<PatientContext> chargeWindowPatient()
 {
-    if (session().gPatientType == QLatin1String("I"))
-        inPatientToChargeWindow(w);
-    else
-        outPatientToChargeWindow(w);
-    showFromStart({w->txtLastName, w->txtFirstName, w->txtMiddleName, w->txtSex, w->txtDob, w->txtAge, w->txtPno,
-                   w->txtId, w->txtRoom, w->txtDateAdmitted, w->txtDoctor});
+    return session().gPatientType == QLatin1String("I") ? inPatientForChargeWindow() : outPatientForChargeWindow();
+}
+
+// The window registered for a search mode, for callers that name no asking window.
+PatientReceiver *receiverForMode(const QString &mode)
+{
+    QString name;
+    if (mode == QLatin1String("Post"))
+        name = QStringLiteral("frmPostCharges");
+    else if (mode == QLatin1String("List"))
+        name = QStringLiteral("frmListCharges");
+    else if (mode == QLatin1String("Ledger"))
+        name = QStringLiteral("frmLedger");
+    return dynamic_cast<PatientReceiver *>(session().existingByName(name));
 }
 } // namespace
 
@@ -164,6 +191,7 @@ frmSearchPatient::frmSearchPatient(QWidget *parent) : QWidget(parent)
     txtLastName->setGeometry(Twips::rect(1575, 135, 4695, 375));
     Keys::makeUpperCase(txtLastName);
     txtLastName->installEventFilter(this);
+    Label1->setBuddy(txtLastName);
 
     cmdSearch = new QPushButton(QStringLiteral("Search"), this);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
@@ -184,7 +212,7 @@ frmSearchPatient::frmSearchPatient(QWidget *parent) : QWidget(parent)
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &frmSearchPatient::onHeaderClicked);
     connect(ListView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         rememberRow(item);
-        frmMain::setLedgerMenu(true);
+        session().setLedgerMenu(true);
     });
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ChooseRow(); });
 
@@ -201,31 +229,46 @@ frmSearchPatient::frmSearchPatient(QWidget *parent) : QWidget(parent)
     ListView1->setFocus();
     WindowPlacement::placeOnFirstShow(this, 3500, 1000);
 
-    loadSteps();
 }
 
 frmSearchPatient::~frmSearchPatient() = default;
 
-frmSearchPatient *frmSearchPatient::open()
+frmSearchPatient *frmSearchPatient::open(PatientReceiver *asker)
 {
+    if (!asker)
+        asker = receiverForMode(session().gSearchMode);
+    const bool loaded = session().existing<frmSearchPatient>() != nullptr;
     frmSearchPatient *w = session().window<frmSearchPatient>();
+    w->setAsker(asker, loaded);
     session().showChild(w);
     return w;
+}
+
+void frmSearchPatient::setAsker(PatientReceiver *asker, bool alreadyLoaded)
+{
+    const bool changed = asker != m_asker || m_askerWindow.isNull() != (asker == nullptr);
+    m_asker = asker;
+    m_askerWindow = asker ? asker->receiverWindow() : nullptr;
+    if (asker)
+        session().gSearchMode = asker->patientSearchMode();
+    // The list is loaded when the picker is created; asked again by another window
+    // while it is open, it lists that window's patients.
+    if (!alreadyLoaded || changed)
+        loadSteps();
+}
+
+PatientReceiver *frmSearchPatient::asker() const
+{
+    return m_askerWindow ? m_asker : nullptr;
 }
 
 void frmSearchPatient::loadSteps()
 {
     addColumns();
-    QString text;
-    const QString &mode = session().gSearchMode;
-    if (mode == QLatin1String("Post"))
-        text = session().window<frmPostCharges>()->txtLastName->text();
-    else if (mode == QLatin1String("List"))
-        text = session().window<frmListCharges>()->txtLastName->text();
-    else if (mode == QLatin1String("Ledger"))
-        text = session().window<frmLedger>()->txtIDNum->text();
-    else
+    PatientReceiver *receiver = asker();
+    if (!receiver)
         return;
+    const QString text = receiver->patientSearchText();
     guarded([&] { fillList(text); });
 }
 
@@ -282,7 +325,10 @@ void frmSearchPatient::Search()
 void frmSearchPatient::RefillPostList()
 {
     ListView1->clear();
-    guarded([&] { fillList(session().window<frmPostCharges>()->txtLastName->text()); });
+    PatientReceiver *post = receiverForMode(QStringLiteral("Post"));
+    if (!post)
+        return;
+    guarded([&] { fillList(post->patientSearchText()); });
 }
 
 void frmSearchPatient::SetModuleFlags(int module)
@@ -319,63 +365,50 @@ void frmSearchPatient::ChooseRow()
         MessageBox::show(kClosedAccount, MessageBox::Exclamation, MessageBox::OKOnly, QStringLiteral("Message"), this);
         return;
     }
-    const QString mode = session().gSearchMode;
-    if (mode == QLatin1String("Post")) {
+    PatientReceiver *receiver = asker();
+    const QString mode = receiver ? receiver->patientSearchMode() : QString();
+    if (mode == QLatin1String("Post"))
         LoadPatientToPostCharges();
-        session().showChild(session().window<frmPostCharges>());
-    } else if (mode == QLatin1String("List")) {
+    else if (mode == QLatin1String("List"))
         LoadPatientToListCharges();
-        FlexGrid *grid = session().window<frmListCharges>()->mshflexList;
-        grid->Clear();
-        grid->setCol(0);
-        grid->setRow(0);
-    } else if (mode == QLatin1String("Ledger")) {
+    else if (mode == QLatin1String("Ledger"))
         LoadPatientToLedger();
-    }
 }
 
-void frmSearchPatient::LoadPatientToPostCharges()
+void frmSearchPatient::handOver(const QString &mode, const std::function<std::optional<PatientContext>()> &build)
 {
-    guarded([] { handOverToChargeWindow(session().window<frmPostCharges>()); });
-    close();
-}
-
-void frmSearchPatient::LoadPatientToListCharges()
-{
-    guarded([] { handOverToChargeWindow(session().window<frmListCharges>()); });
-    close();
-}
-
-void frmSearchPatient::LoadPatientToLedger()
-{
-    guarded([] {
-        frmLedger *w = session().window<frmLedger>();
-        if (session().gPatientType == QLatin1String("I")) {
-            clsPatientSearch &ps = patientSearch();
-            if (!ps.ValidateAdmission(session().gSelIdNum))
-                return;
-            const clsPatientSearch::AdmissionT &a = ps.Admission;
-            showPatientName(w, a.Patient);
-            w->txtHospNum->setText(a.HospitalNumber);
-            w->txtIDNum->setText(a.IDNumber);
-            session().gRoomID = a.Room.RoomID;
-            session().gAdmissionDate = ValueRules::formatDate(a.AdmissionDate.date);
-        } else {
-            if (!openOutPatient())
-                return;
-            const clsPatientSearch::OutPatientT &op = patientSearch().PatientClass.clsOutPatient;
-            showPatientName(w, op.Patient);
-            w->txtHospNum->setText(op.Patient.HospitalNumber);
-            w->txtIDNum->setText(session().gSelIdNum);
-        }
-        showFromStart({w->txtLastName, w->txtFirstName, w->txtMiddleName, w->txtHospNum, w->txtIDNum});
+    guarded([&] {
+        const std::optional<PatientContext> patient = build();
+        if (!patient)
+            return;
+        PatientReceiver *receiver = receiverForMode(mode);
+        if (!receiver)
+            return;
+        receiver->receivePatient(*patient);
+        // The window that took the patient is the one in front.
+        session().showChild(receiver->receiverWindow());
     });
     close();
 }
 
+void frmSearchPatient::LoadPatientToPostCharges()
+{
+    handOver(QStringLiteral("Post"), chargeWindowPatient);
+}
+
+void frmSearchPatient::LoadPatientToListCharges()
+{
+    handOver(QStringLiteral("List"), chargeWindowPatient);
+}
+
+void frmSearchPatient::LoadPatientToLedger()
+{
+    handOver(QStringLiteral("Ledger"), patientForLedger);
+}
+
 void frmSearchPatient::closeEvent(QCloseEvent *event)
 {
-    frmMain::setLedgerMenu(false);
+    session().setLedgerMenu(false);
     QWidget::closeEvent(event);
 }
 

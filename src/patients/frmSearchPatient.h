@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -9,6 +13,8 @@ class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QTimer;
+class PatientReceiver;
+struct PatientContext;
 
 // "Patient List": the admitted in-patients or out-patients matching a search text, for
 // the window that asked (gSearchMode "Post", "List" or "Ledger"), of the patient type
@@ -21,8 +27,12 @@ public:
     explicit frmSearchPatient(QWidget *parent = nullptr);
     ~frmSearchPatient() override;
 
-    // Shows the single picker in the main frame (loading it on first use).
-    static frmSearchPatient *open();
+    // Shows the single picker in the main frame for the window that asks (loading it on
+    // first use, and again when another window asks). Without an asking window, the
+    // window that the search mode names asks.
+    static frmSearchPatient *open(PatientReceiver *asker = nullptr);
+    // The window the picker answers; nullptr when it has closed.
+    PatientReceiver *asker() const;
 
     QLabel *Label1 = nullptr;
     QLineEdit *txtLastName = nullptr;
@@ -31,8 +41,9 @@ public:
     QRadioButton *optPatientType[2] = {nullptr, nullptr};
     QTimer *Timer1 = nullptr;
 
-    // The hand-over: each works from gSelHospNum, gSelIdNum and gPatientType, writes the
-    // asking window's patient boxes and the patient context, and closes the picker.
+    // The hand-over: each works from gSelHospNum, gSelIdNum and gPatientType, sets the
+    // session's patient variables as the path says, hands the patient to the window it
+    // names (the one that asked, when it asked) and closes the picker.
     void LoadPatientToPostCharges();
     void LoadPatientToListCharges();
     void LoadPatientToLedger();
@@ -58,7 +69,11 @@ private:
     // type other than "I" or "O").
     void fillList(const QString &searchText);
     void rememberRow(QTreeWidgetItem *item);
+    void setAsker(PatientReceiver *asker, bool alreadyLoaded);
+    void handOver(const QString &mode, const std::function<std::optional<PatientContext>()> &build);
     void onHeaderClicked(int column);
 
+    PatientReceiver *m_asker = nullptr;
+    QPointer<QWidget> m_askerWindow;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;   // the first click sorts ascending
 };

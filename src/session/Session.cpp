@@ -6,7 +6,7 @@
 #include "components/clsDrug.h"
 #include "components/clsPatientSearch.h"
 #include "platform/db/Connection.h"
-#include "shell/frmMain.h"
+#include "MainFrame.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,12 +42,31 @@ std::shared_ptr<Connection> Session::requireConnection() const
     return gConnection;
 }
 
+QWidget *Session::existingByName(const QString &objectName) const
+{
+    for (const QPointer<QWidget> &w : m_windows)
+        if (w && w->objectName() == objectName)
+            return w.data();
+    return nullptr;
+}
+
+MainFrame *Session::mainFrame() const
+{
+    return dynamic_cast<MainFrame *>(mainForm.data());
+}
+
+void Session::setLedgerMenu(bool enabled) const
+{
+    if (MainFrame *main = mainFrame())
+        main->setLedgerMenuEnabled(enabled);
+}
+
 void Session::showChild(QWidget *w)
 {
     if (!w)
         return;
-    frmMain *main = mainForm.data();
-    QMdiArea *area = main ? main->mdiArea() : nullptr;
+    MainFrame *main = mainFrame();
+    QMdiArea *area = main ? main->childFrame() : nullptr;
     if (area) {
         QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
         if (!sub || sub->mdiArea() != area) {
@@ -80,7 +99,7 @@ void Session::reset()
             delete w.data();
     m_windows.clear();
     const QString app = m_appPath;
-    QPointer<frmMain> main = mainForm;
+    QPointer<QWidget> main = mainForm;
     *this = Session();
     m_appPath = app;
     mainForm = main;

@@ -24,7 +24,8 @@ class clsResults;
 class clsConfinementResults;
 class clsConfinement;
 class Report;
-class frmMain;
+class MainFrame;
+class QMainWindow;
 class clsOutpatientSearch;
 
 // Every session-wide variable of the program, under its own name, plus the window
@@ -101,8 +102,11 @@ struct Session
     // below the program's folder, with either separator.
     QString appFile(const QString &relative) const;
 
-    // The main window, while it exists.
-    QPointer<frmMain> mainForm;
+    // The main window, while it exists, and what the other windows may ask of it.
+    QPointer<QWidget> mainForm;
+    MainFrame *mainFrame() const;
+    // Switches the main window's "Patient's Ledger" item, when there is a main window.
+    void setLedgerMenu(bool enabled) const;
 
     // Window registry: each task window a single instance, created on first use and gone
     // when closed (windows are created with Qt::WA_DeleteOnClose).
@@ -122,6 +126,9 @@ struct Session
         m_windows.insert(std::type_index(typeid(W)), QPointer<QWidget>(w));
         return w;
     }
+    // The registered window with that object name ("frmPostCharges"), for windows of
+    // another area that cannot name its class; nullptr when none is open.
+    QWidget *existingByName(const QString &objectName) const;
     // Forgets a window without closing it (e.g. one whose instance is replaced).
     template <typename W>
     void forget() { m_windows.remove(std::type_index(typeid(W))); }

@@ -1,6 +1,6 @@
 #include "frmMain.h"
 
-#include "frmLedger.h"
+#include "patients/frmLedger.h"
 #include "frmSetup.h"
 
 #include "charges/frmListCharges.h"
@@ -33,7 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPainterPath>
+#include <QHash>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -41,71 +41,10 @@
 #include <exception>
 
 namespace {
-// The toolbar's pictures, drawn here so the program carries no image files.
-QIcon drawnIcon(const QString &kind)
+// The toolbar's and the indicator's pictures, kept as resources.
+QIcon picture(const QString &key)
 {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (kind == QLatin1String("Assess")) {
-        // A clipboard with lines.
-        p.setBrush(QColor(0xC8, 0x9B, 0x5A));
-        p.setPen(QPen(QColor(0x6B, 0x4A, 0x1E), 1.2));
-        p.drawRoundedRect(QRectF(6, 4, 20, 26), 2, 2);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(9, 8, 14, 19));
-        p.setBrush(QColor(0x90, 0x90, 0x90));
-        p.drawRoundedRect(QRectF(11, 2, 10, 5), 1.5, 1.5);
-        p.setPen(QPen(QColor(0x30, 0x50, 0xA0), 1.5));
-        for (int y = 12; y <= 24; y += 4)
-            p.drawLine(QPointF(11, y), QPointF(21, y));
-    } else if (kind == QLatin1String("Trans")) {
-        // A charge slip with a peso-like sign.
-        p.setBrush(QColor(0xF4, 0xF4, 0xE8));
-        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.2));
-        p.drawRect(QRectF(5, 3, 18, 25));
-        p.setPen(QPen(QColor(0x20, 0x80, 0x30), 1.5));
-        for (int y = 8; y <= 20; y += 4)
-            p.drawLine(QPointF(8, y), QPointF(20, y));
-        p.setBrush(QColor(0x20, 0xA0, 0x40));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QRectF(16, 16, 14, 14));
-        p.setPen(QPen(Qt::white, 2));
-        p.drawLine(QPointF(23, 19), QPointF(23, 27));
-        p.drawLine(QPointF(19, 23), QPointF(27, 23));
-    } else if (kind == QLatin1String("Reports")) {
-        // A bar chart.
-        p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
-        p.drawLine(QPointF(4, 28), QPointF(29, 28));
-        p.drawLine(QPointF(4, 28), QPointF(4, 4));
-        p.setPen(Qt::NoPen);
-        const QColor colours[] = {QColor(0xD0, 0x40, 0x40), QColor(0x40, 0x70, 0xD0), QColor(0xE0, 0xA0, 0x20)};
-        const int heights[] = {12, 20, 16};
-        for (int i = 0; i < 3; ++i) {
-            p.setBrush(colours[i]);
-            p.drawRect(QRectF(8 + i * 7, 28 - heights[i], 5, heights[i]));
-        }
-    } else if (kind == QLatin1String("Prepaid")) {
-        // A coin.
-        p.setBrush(QColor(0xF0, 0xC0, 0x30));
-        p.setPen(QPen(QColor(0x90, 0x70, 0x10), 1.5));
-        p.drawEllipse(QRectF(4, 4, 24, 24));
-        p.setPen(QPen(QColor(0x90, 0x70, 0x10), 2));
-        p.drawText(QRectF(4, 4, 24, 24), Qt::AlignCenter, QStringLiteral("P"));
-    } else if (kind == QLatin1String("Pending")) {
-        // A bell.
-        QPainterPath bell;
-        bell.moveTo(16, 5);
-        bell.cubicTo(8, 5, 9, 18, 6, 23);
-        bell.lineTo(26, 23);
-        bell.cubicTo(23, 18, 24, 5, 16, 5);
-        p.setBrush(QColor(0xFF, 0xD7, 0x40));
-        p.setPen(QPen(QColor(0x80, 0x60, 0x00), 1.2));
-        p.drawPath(bell);
-        p.drawEllipse(QRectF(13.5, 23, 5, 4));
-    }
-    return QIcon(pm);
+    return QIcon(QStringLiteral(":/assets/icons/%1.png").arg(key.toLower()));
 }
 
 // One tile of the frame's background: a dark blue with faint diagonal stripes that meet
@@ -139,18 +78,75 @@ protected:
     }
 };
 
-QAction *separator(QMenu *menu, const char *name)
+// One row of the menu bar: a menu, a menu item, a separator or an item on the bar itself,
+// under its parent menu's name, with the member that holds it and what it runs.
+struct MenuRow
 {
-    QAction *a = menu->addSeparator();
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
+    enum Kind { Menu, Item, Separator, BarItem } kind;
+    const char *parent;     // the parent menu's name; nullptr for the bar
+    const char *name;
+    const char *caption;
+    QKeyCombination shortcut;
+    void (frmMain::*run)();
+    QMenu *frmMain::*menu;
+    QAction *frmMain::*action;
+    bool visible = true;
+    bool enabled = true;
+};
+
+constexpr QKeyCombination none{};
+
+// The whole menu bar, in order. A window is added with one row.
+const MenuRow kMenus[] = {
+    {MenuRow::Menu, nullptr, "mnuRequest", "Re&quest", none, nullptr, &frmMain::mnuRequest, nullptr},
+    {MenuRow::Item, "mnuRequest", "mnuAssessment", "&Assessment", Qt::CTRL | Qt::Key_A, &frmMain::mnuAssessment_Click, nullptr, &frmMain::mnuAssessment},
+    {MenuRow::Separator, "mnuRequest", "mnuSep3", "", none, nullptr, nullptr, &frmMain::mnuSep3},
+    {MenuRow::Item, "mnuRequest", "mnuInTransactionEntry", "In-Patient Trans Entry", none, &frmMain::mnuInTransactionEntry_Click, nullptr, &frmMain::mnuInTransactionEntry},
+    {MenuRow::Item, "mnuRequest", "mnuOutTransaction", "Out-Patient Trans Entry", none, &frmMain::mnuOutTransaction_Click, nullptr, &frmMain::mnuOutTransaction},
+    {MenuRow::Item, "mnuRequest", "mnuCash", "Cash Patient", none, nullptr, nullptr, &frmMain::mnuCash, false, false},
+    {MenuRow::Separator, "mnuRequest", "mnusep", "", none, nullptr, nullptr, &frmMain::mnusep},
+    {MenuRow::Item, "mnuRequest", "mnuExit", "E&xit", Qt::CTRL | Qt::Key_X, &frmMain::mnuExit_Click, nullptr, &frmMain::mnuExit},
+
+    {MenuRow::Menu, nullptr, "mnuResult", "&Results", none, nullptr, &frmMain::mnuResult, nullptr, false, false},
+    {MenuRow::Item, "mnuResult", "mnuResultEntry", "Result &Entry", Qt::CTRL | Qt::Key_E, nullptr, nullptr, &frmMain::mnuResultEntry},
+    {MenuRow::Item, "mnuResult", "mnuRandomResult", "Random - &Result Entry", none, nullptr, nullptr, &frmMain::mnuRandomResult, true, false},
+    {MenuRow::Separator, "mnuResult", "mnuSep2", "", none, nullptr, nullptr, &frmMain::mnuSep2},
+    {MenuRow::Item, "mnuResult", "mnuResultInquiry", "Result Inquiry", none, nullptr, nullptr, &frmMain::mnuResultInquiry},
+
+    {MenuRow::Menu, nullptr, "mnuReport", "Re&ports", none, nullptr, &frmMain::mnuReport, nullptr},
+    {MenuRow::Item, "mnuReport", "mnuReportAudit", "Audit Report", none, &frmMain::mnuReportAudit_Click, nullptr, &frmMain::mnuReportAudit},
+    {MenuRow::Menu, "mnuReport", "mnuIncome", "Income Report", none, nullptr, &frmMain::mnuIncome, nullptr},
+    {MenuRow::Item, "mnuIncome", "mnuOPDIncome", "OPD Income Report", none, &frmMain::mnuOPDIncome_Click, nullptr, &frmMain::mnuOPDIncome},
+    {MenuRow::Item, "mnuIncome", "mnuIPDIncomeReport", "IPD Income Report", none, &frmMain::mnuIPDIncomeReport_Click, nullptr, &frmMain::mnuIPDIncomeReport},
+    {MenuRow::Item, "mnuIncome", "mnuCashIncome", "Cash Income Report", none, &frmMain::mnuCashIncome_Click, nullptr, &frmMain::mnuCashIncome},
+    {MenuRow::Item, "mnuReport", "mnuReportMonthly", "Monthly Summary Report", none, &frmMain::mnuReportMonthly_Click, nullptr, &frmMain::mnuReportMonthly},
+    {MenuRow::Menu, "mnuReport", "mnuCompany", "Monthly Company Report", none, nullptr, &frmMain::mnuCompany, nullptr},
+    {MenuRow::Item, "mnuCompany", "mnuIn", "In Patient", none, &frmMain::mnuIn_Click, nullptr, &frmMain::mnuIn},
+    {MenuRow::Item, "mnuCompany", "mnuOut", "Out Patient", none, &frmMain::mnuOut_Click, nullptr, &frmMain::mnuOut},
+    {MenuRow::Item, "mnuReport", "mnuCensus", "Inpatient Census", none, &frmMain::mnuCensus_Click, nullptr, &frmMain::mnuCensus},
+    {MenuRow::Separator, "mnuReport", "mnuseparators", "", none, nullptr, nullptr, &frmMain::mnuseparators},
+    {MenuRow::Item, "mnuReport", "mnuLedger", "Patient Ledger", none, &frmMain::mnuLedger_Click, nullptr, &frmMain::mnuLedger},
+
+    // Other windows switch its enabling (setLedgerMenuEnabled).
+    {MenuRow::BarItem, nullptr, "mnuMLedger", "Patient's Ledger", none, &frmMain::mnuMLedger_Click, nullptr, &frmMain::mnuMLedger, true, false},
+
+    {MenuRow::Menu, nullptr, "mnuMaintenance", "Maintenance", none, nullptr, &frmMain::mnuMaintenance, nullptr},
+    {MenuRow::Item, "mnuMaintenance", "mnuReportStatus", "Assessment Status", none, &frmMain::mnuReportStatus_Click, nullptr, &frmMain::mnuReportStatus},
+    {MenuRow::Item, "mnuMaintenance", "mnuListCharges", "List of Charges", none, &frmMain::mnuListCharges_Click, nullptr, &frmMain::mnuListCharges},
+    {MenuRow::Item, "mnuMaintenance", "mnuDuplicate", "Charge Slip Duplicate", none, &frmMain::mnuDuplicate_Click, nullptr, &frmMain::mnuDuplicate, true, false},
+
+    {MenuRow::Menu, nullptr, "mModule", "Module", none, nullptr, &frmMain::mModule, nullptr},
+    {MenuRow::Item, "mModule", "mSetup", "Setup", none, &frmMain::mSetup_Click, nullptr, &frmMain::mSetup},
+    {MenuRow::Item, "mModule", "mnuAbout", "&About", none, &frmMain::mnuAbout_Click, nullptr, &frmMain::mnuAbout},
+};
 } // namespace
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("TALVEN KEL"));
+    // Every window of the program, the frame's child windows included, carries its icon.
+    QApplication::setWindowIcon(picture(QStringLiteral("program")));
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     m_mdiArea->setBackground(QBrush(backgroundPicture()));
@@ -166,80 +162,44 @@ frmMain::~frmMain() = default;
 void frmMain::buildMenus()
 {
     QMenuBar *bar = menuBar();
-    auto item = [this](QMenu *menu, const QString &text, const char *name, void (frmMain::*slot)()) {
-        QAction *a = menu->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        if (slot)
-            connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
-    auto menu = [](QMenuBar *b, const QString &text, const char *name) {
-        QMenu *m = b->addMenu(text);
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Action"));
-        return m;
-    };
-
-    mnuRequest = menu(bar, QStringLiteral("Re&quest"), "mnuRequest");
-    mnuAssessment = item(mnuRequest, QStringLiteral("&Assessment"), "mnuAssessment", &frmMain::mnuAssessment_Click);
-    mnuAssessment->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    mnuSep3 = separator(mnuRequest, "mnuSep3");
-    mnuInTransactionEntry = item(mnuRequest, QStringLiteral("In-Patient Trans Entry"), "mnuInTransactionEntry",
-                                 &frmMain::mnuInTransactionEntry_Click);
-    mnuOutTransaction = item(mnuRequest, QStringLiteral("Out-Patient Trans Entry"), "mnuOutTransaction",
-                             &frmMain::mnuOutTransaction_Click);
-    mnuCash = item(mnuRequest, QStringLiteral("Cash Patient"), "mnuCash", nullptr);
-    mnuCash->setVisible(false);
-    mnuCash->setEnabled(false);
-    mnusep = separator(mnuRequest, "mnusep");
-    mnuExit = item(mnuRequest, QStringLiteral("E&xit"), "mnuExit", &frmMain::mnuExit_Click);
-    mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-
-    mnuResult = menu(bar, QStringLiteral("&Results"), "mnuResult");
-    mnuResultEntry = item(mnuResult, QStringLiteral("Result &Entry"), "mnuResultEntry", nullptr);
-    mnuResultEntry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    mnuRandomResult = item(mnuResult, QStringLiteral("Random - &Result Entry"), "mnuRandomResult", nullptr);
-    mnuRandomResult->setEnabled(false);
-    mnuSep2 = separator(mnuResult, "mnuSep2");
-    mnuResultInquiry = item(mnuResult, QStringLiteral("Result Inquiry"), "mnuResultInquiry", nullptr);
-    mnuResult->menuAction()->setVisible(false);
-    mnuResult->menuAction()->setEnabled(false);
-
-    mnuReport = menu(bar, QStringLiteral("Re&ports"), "mnuReport");
-    mnuReportAudit = item(mnuReport, QStringLiteral("Audit Report"), "mnuReportAudit", &frmMain::mnuReportAudit_Click);
-    mnuIncome = mnuReport->addMenu(QStringLiteral("Income Report"));
-    mnuIncome->setObjectName(QStringLiteral("mnuIncome"));
-    mnuOPDIncome = item(mnuIncome, QStringLiteral("OPD Income Report"), "mnuOPDIncome", &frmMain::mnuOPDIncome_Click);
-    mnuIPDIncomeReport = item(mnuIncome, QStringLiteral("IPD Income Report"), "mnuIPDIncomeReport",
-                              &frmMain::mnuIPDIncomeReport_Click);
-    mnuCashIncome = item(mnuIncome, QStringLiteral("Cash Income Report"), "mnuCashIncome", &frmMain::mnuCashIncome_Click);
-    mnuReportMonthly = item(mnuReport, QStringLiteral("Monthly Summary Report"), "mnuReportMonthly",
-                            &frmMain::mnuReportMonthly_Click);
-    mnuCompany = mnuReport->addMenu(QStringLiteral("Monthly Company Report"));
-    mnuCompany->setObjectName(QStringLiteral("mnuCompany"));
-    mnuIn = item(mnuCompany, QStringLiteral("In Patient"), "mnuIn", &frmMain::mnuIn_Click);
-    mnuOut = item(mnuCompany, QStringLiteral("Out Patient"), "mnuOut", &frmMain::mnuOut_Click);
-    mnuCensus = item(mnuReport, QStringLiteral("Inpatient Census"), "mnuCensus", &frmMain::mnuCensus_Click);
-    mnuseparators = separator(mnuReport, "mnuseparators");
-    mnuLedger = item(mnuReport, QStringLiteral("Patient Ledger"), "mnuLedger", &frmMain::mnuLedger_Click);
-
-    mnuMLedger = bar->addAction(QStringLiteral("Patient's Ledger"));
-    mnuMLedger->setObjectName(QStringLiteral("mnuMLedger"));
-    mnuMLedger->setEnabled(false);
-    connect(mnuMLedger, &QAction::triggered, this, &frmMain::mnuMLedger_Click);
-
-    mnuMaintenance = menu(bar, QStringLiteral("Maintenance"), "mnuMaintenance");
-    mnuReportStatus = item(mnuMaintenance, QStringLiteral("Assessment Status"), "mnuReportStatus",
-                           &frmMain::mnuReportStatus_Click);
-    mnuListCharges = item(mnuMaintenance, QStringLiteral("List of Charges"), "mnuListCharges",
-                          &frmMain::mnuListCharges_Click);
-    mnuDuplicate = item(mnuMaintenance, QStringLiteral("Charge Slip Duplicate"), "mnuDuplicate",
-                        &frmMain::mnuDuplicate_Click);
-    mnuDuplicate->setEnabled(false);
-
-    mModule = menu(bar, QStringLiteral("Module"), "mModule");
-    mSetup = item(mModule, QStringLiteral("Setup"), "mSetup", &frmMain::mSetup_Click);
-    mnuAbout = item(mModule, QStringLiteral("&About"), "mnuAbout", &frmMain::mnuAbout_Click);
+    QHash<QString, QMenu *> menus;
+    for (const MenuRow &row : kMenus) {
+        const QString name = QString::fromLatin1(row.name);
+        const QString caption = QString::fromUtf8(row.caption);
+        QMenu *parent = row.parent ? menus.value(QString::fromLatin1(row.parent)) : nullptr;
+        QAction *action = nullptr;
+        switch (row.kind) {
+        case MenuRow::Menu: {
+            QMenu *m = parent ? parent->addMenu(caption) : bar->addMenu(caption);
+            m->setObjectName(name);
+            if (!parent)
+                m->menuAction()->setObjectName(name + QStringLiteral("Action"));
+            menus.insert(name, m);
+            this->*row.menu = m;
+            action = m->menuAction();
+            break;
+        }
+        case MenuRow::Item:
+            action = parent->addAction(caption);
+            break;
+        case MenuRow::Separator:
+            action = parent->addSeparator();
+            break;
+        case MenuRow::BarItem:
+            action = bar->addAction(caption);
+            break;
+        }
+        if (row.kind != MenuRow::Menu) {
+            action->setObjectName(name);
+            this->*row.action = action;
+        }
+        if (row.shortcut != none)
+            action->setShortcut(QKeySequence(row.shortcut));
+        if (row.run)
+            connect(action, &QAction::triggered, this, row.run);
+        action->setVisible(row.visible);
+        action->setEnabled(row.enabled);
+    }
 }
 
 void frmMain::buildToolbar()
@@ -254,7 +214,7 @@ void frmMain::buildToolbar()
         auto *b = new QToolButton(Toolbar1);
         b->setObjectName(QStringLiteral("btn") + key);
         b->setProperty("key", key);
-        b->setIcon(drawnIcon(key));
+        b->setIcon(picture(key));
         b->setToolTip(tip);
         b->setAutoRaise(true);
         connect(b, &QToolButton::clicked, this, [this, key] { Toolbar1_ButtonClick(key); });
@@ -285,7 +245,7 @@ void frmMain::buildToolbar()
     Toolbar1->addSeparator();
     cmdPrepaid = new QToolButton(Toolbar1);
     cmdPrepaid->setObjectName(QStringLiteral("cmdPrepaid"));
-    cmdPrepaid->setIcon(drawnIcon(QStringLiteral("Prepaid")));
+    cmdPrepaid->setIcon(picture(QStringLiteral("Prepaid")));
     cmdPrepaid->setToolTip(QStringLiteral("Prepaid Requests"));
     cmdPrepaid->setAutoRaise(true);
     Toolbar1->addWidget(cmdPrepaid);
@@ -317,7 +277,7 @@ void frmMain::buildToolbar()
     pctPending->setGeometry(Twips::rect(14160 - 10440, 0, 765, 615));
     Image1 = new QLabel(pctPending);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(drawnIcon(QStringLiteral("Pending")).pixmap(32, 32));
+    Image1->setPixmap(picture(QStringLiteral("Pending")).pixmap(32, 32));
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setGeometry(0, 0, pctPending->width(), pctPending->height());
     Image1->installEventFilter(this);
@@ -362,9 +322,13 @@ void frmMain::buildStatusBar()
 
 void frmMain::setLedgerMenu(bool enabled)
 {
-    if (frmMain *main = session().mainForm.data())
-        if (main->mnuMLedger)
-            main->mnuMLedger->setEnabled(enabled);
+    session().setLedgerMenu(enabled);
+}
+
+void frmMain::setLedgerMenuEnabled(bool enabled)
+{
+    if (mnuMLedger)
+        mnuMLedger->setEnabled(enabled);
 }
 
 void frmMain::updateClock()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/MainFrame.h"
+
 #include <QMainWindow>
 
 class QMdiArea;
@@ -15,7 +17,7 @@ class QTimer;
 // The program's main window: a frame for child windows with the menus, the toolbar, the
 // status bar and the pending-request indicator. Loading it signs the user in and sets up
 // the session; afterwards it is the program's switchboard.
-class frmMain : public QMainWindow
+class frmMain : public QMainWindow, public MainFrame
 {
     Q_OBJECT
 public:
@@ -23,6 +25,8 @@ public:
     ~frmMain() override;
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
+    QMdiArea *childFrame() const override { return m_mdiArea; }
+    void setLedgerMenuEnabled(bool enabled) override;
 
     // The load sequence: login, session connection, hospital information, components,
     // caption. False when the program is to end (login cancelled, or a set-up failure

@@ -21,12 +21,14 @@ frmSetup::frmSetup(QWidget *parent) : QDialog(parent)
     txtDeptCode = new QLineEdit(this);
     txtDeptCode->setObjectName(QStringLiteral("txtDeptCode"));
     txtDeptCode->setGeometry(Twips::rect(2100, 255, 1200, 330));
+    lblDeptCode->setBuddy(txtDeptCode);
 
     lblDeptDesc = new QLabel(QStringLiteral("Department Name:"), this);
     lblDeptDesc->setGeometry(Twips::rect(240, 780, 1800, 285));
     txtDeptDesc = new QLineEdit(this);
     txtDeptDesc->setObjectName(QStringLiteral("txtDeptDesc"));
     txtDeptDesc->setGeometry(Twips::rect(2100, 735, 3420, 330));
+    lblDeptDesc->setBuddy(txtDeptDesc);
 
     cmdSelectDepartment = new QPushButton(QStringLiteral("&Select Department"), this);
     cmdSelectDepartment->setObjectName(QStringLiteral("cmdSelectDepartment"));

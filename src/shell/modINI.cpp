@@ -1,26 +1,13 @@
 #include "modINI.h"
 
+#include "platform/text/IniText.h"
 #include "session/Session.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <stdexcept>
 
 namespace {
-// Blanks at both ends, as the file's writers and readers have always trimmed them.
-QString trimBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == QLatin1Char(' '))
-        ++start;
-    while (end > start && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
-}
-
 [[noreturn]] void fail(const QFile &file)
 {
     throw std::runtime_error(file.errorString().toStdString());
@@ -52,23 +39,7 @@ void CreateIniFile()
 
 QString readIniValueFrom(const QString &path, const QString &key)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QStringDecoder decode(QStringConverter::Latin1);
-    const QString wanted = key.toLower();
-    while (!file.atEnd()) {
-        QByteArray raw = file.readLine();
-        while (raw.endsWith('\n') || raw.endsWith('\r'))
-            raw.chop(1);
-        const QString line = decode(raw);
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        if (trimBlanks(line.left(eq)).toLower() == wanted)
-            return trimBlanks(line.mid(eq + 1));
-    }
-    return QString();
+    return IniText::readValue(path, key);
 }
 
 QString ReadIniValue(const QString &key)
@@ -83,8 +54,7 @@ void WriteIniValue(const QString &key, const QString &value)
         throw std::runtime_error("The configuration file does not exist.");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         fail(file);
-    QStringEncoder encode(QStringConverter::Latin1);
-    const QByteArray line = encode(key + QStringLiteral(" = ") + value + QStringLiteral("\r\n"));
+    const QByteArray line = IniText::encode(key + QStringLiteral(" = ") + value + QStringLiteral("\r\n"));
     if (file.write(line) != line.size())
         fail(file);
     file.close();

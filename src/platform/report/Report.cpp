@@ -1,10 +1,8 @@
 #include "Report.h"
 
-#include "components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/db/OdbcBackend.h"
 #include "platform/text/ValueRules.h"
-#include "session/Session.h"
 
 #include <kainjow/mustache.hpp>
 
@@ -358,7 +356,26 @@ ReportParameter *Report::parameter(const QString &name) const
     return nullptr;
 }
 
-void Report::refresh() { m_data.reset(); }
+void Report::setConnections(const QString &ownServer, std::shared_ptr<Connection> own, ConnectionOpener openOther)
+{
+    m_ownServer = ownServer;
+    m_own = std::move(own);
+    m_openOther = std::move(openOther);
+}
+
+void Report::refresh()
+{
+    if (!m_rowsKept)
+        m_data.reset();
+}
+
+void Report::fetchRows()
+{
+    m_rowsKept = false;
+    m_data.reset();
+    data();
+    m_rowsKept = true;
+}
 
 // ---------------------------------------------------------------------------------------
 // Reading
@@ -382,19 +399,17 @@ std::shared_ptr<Connection> Report::connectionFor(const QString &query) const
     if (!first && !m_tables.empty())
         first = m_tables.front().get();
 
-    const QString ownServer = session().gCurrentUser ? session().gCurrentUser->ServerName() : QString();
-    if (!first || !first->loggedOn() || first->logOnServer().compare(ownServer, Qt::CaseInsensitive) == 0) {
-        if (!session().gConnection)
+    if (!first || !first->loggedOn() || first->logOnServer().compare(m_ownServer, Qt::CaseInsensitive) == 0) {
+        if (!m_own)
             throw ReportError(QStringLiteral("The report \"%1\" cannot be read: no database connection is open.")
                                   .arg(m_title));
-        return session().gConnection;
+        return m_own;
     }
     // Another server: a connection of its own with the table's credentials, kept only
     // while the rows are read.
-    const QString cs = QStringLiteral("Driver={SQL Server};Server=%1;Database=%2;UID=%3;PWD=%4;")
-                           .arg(OdbcBackend::bracedValue(first->m_server), OdbcBackend::bracedValue(first->m_database),
-                                OdbcBackend::bracedValue(first->m_user), OdbcBackend::bracedValue(first->m_password));
-    return Connection::openOdbc(cs);
+    if (!m_openOther)
+        throw ReportError(QStringLiteral("The report \"%1\" cannot reach the server \"%2\".").arg(m_title, first->m_server));
+    return m_openOther(first->m_server, first->m_database, first->m_user, first->m_password);
 }
 
 RecordSet Report::readRows(const QString &what, const QString &query, const QString &procedure,

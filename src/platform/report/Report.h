@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -160,8 +162,22 @@ public:
     const QPageLayout &pageLayout() const { return m_pageLayout; }
     bool hasGroups() const { return !m_groupField.isEmpty(); }
 
-    // Reads the rows again on the next paint (after a change of values or log-on).
+    // Where the rows are read: tables logged on to ownServer through `own`; a table
+    // logged on to another server through a connection that openOther opens for it
+    // (server, database, user, password). The report service sets these when it opens
+    // a report; without them a report that reads rows fails with a ReportError.
+    using ConnectionOpener = std::function<std::shared_ptr<Connection>(
+        const QString &server, const QString &database, const QString &user, const QString &password)>;
+    void setConnections(const QString &ownServer, std::shared_ptr<Connection> own, ConnectionOpener openOther);
+
+    // Reads the rows again on the next paint (after a change of values or log-on);
+    // nothing once fetchRows() has kept them.
     void refresh();
+    // Reads every row the report prints now and keeps them: later paints, the viewer's
+    // included, read nothing again. A slip filled inside a save's transaction is read
+    // inside it, so it shows that save's rows and no other desk's.
+    void fetchRows();
+    bool rowsKept() const { return m_rowsKept; }
 
     // Lays the report out for the device and paints every page, or only the pages in the
     // chosen ranges when some are given; returns the report's page count.
@@ -192,6 +208,10 @@ private:
 
     QString m_path;
     QString m_title;
+    QString m_ownServer;
+    std::shared_ptr<Connection> m_own;
+    ConnectionOpener m_openOther;
+    bool m_rowsKept = false;
     std::vector<std::unique_ptr<ReportTable>> m_tables;
     std::vector<std::unique_ptr<ReportParameter>> m_parameters;
     QPageLayout m_pageLayout;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "PatientContext.h"
+
 #include <QWidget>
 
 class QComboBox;
+class PatientHeader;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -11,12 +14,22 @@ class QPushButton;
 // "Patient's Ledger": the user chooses the patient type, types an admission number and
 // presses Enter to find the patient with the patient picker, which writes the boxes
 // below. A child window of the main frame; one instance.
-class frmLedger : public QWidget
+class frmLedger : public QWidget, public PatientReceiver
 {
     Q_OBJECT
 public:
     explicit frmLedger(QWidget *parent = nullptr);
     ~frmLedger() override;
+
+    // PatientReceiver: the patient picker answers this window.
+    QString patientSearchMode() const override;
+    QString patientSearchText() const override;
+    void receivePatient(const PatientContext &patient) override;
+    QWidget *receiverWindow() override { return this; }
+    // This window's own patient, as the last hand-over gave it.
+    const PatientContext &patient() const { return m_patient; }
+
+    PatientHeader *header = nullptr;
 
     QLabel *lblBanner = nullptr;
     QGroupBox *fraSearchPatient = nullptr;
@@ -31,4 +44,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    PatientContext m_patient;
 };

@@ -1,11 +1,11 @@
 #include "frmLedger.h"
 
 #include "platform/ui/WindowPlacement.h"
-#include "patients/frmSearchPatient.h"
+#include "PatientHeader.h"
+#include "frmSearchPatient.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
-#include "shell/frmMain.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,6 +24,7 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Twips::toPixels(7755), Twips::toPixels(2700));
+    header = new PatientHeader(this);
 
     lblBanner = label(this, QStringLiteral("Patients Ledger"), 120, 60, 7515, 360);
     QFont bannerFont = lblBanner->font();
@@ -33,22 +34,18 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
 
     fraSearchPatient = frame(this, QStringLiteral("fraSearchPatient"), QStringLiteral("Search Patient"), 120, 450, 6000, 2130);
     QWidget *f = fraSearchPatient;
-    label(f, QStringLiteral("Patient Code:"), 150, 300, 1350, 240);
+    QLabel *patientCodeLabel = label(f, QStringLiteral("Patient Code:"), 150, 300, 1350, 240);
     cmbPatientCode = new QComboBox(f);
     cmbPatientCode->setObjectName(QStringLiteral("cmbPatientCode"));
     cmbPatientCode->setGeometry(Twips::rect(1550, 260, 2000, 315));
     cmbPatientCode->addItems({QStringLiteral("Inpatient"), QStringLiteral("Outpatient")});
     cmbPatientCode->setCurrentIndex(-1);
-    label(f, QStringLiteral("Admission No.:"), 150, 660, 1350, 240);
-    txtIDNum = textBox(f, QStringLiteral("txtIDNum"), 1550, 620, 1500, 315, false, QString());
-    label(f, QStringLiteral("Hospital No.:"), 3150, 660, 1250, 240);
-    txtHospNum = textBox(f, QStringLiteral("txtHospNum"), 4400, 620, 1480, 315, true, QString());
-    label(f, QStringLiteral("Last Name:"), 150, 1020, 1350, 240);
-    txtLastName = textBox(f, QStringLiteral("txtLastName"), 1550, 980, 4330, 315, true, QString());
-    label(f, QStringLiteral("First Name:"), 150, 1380, 1350, 240);
-    txtFirstName = textBox(f, QStringLiteral("txtFirstName"), 1550, 1340, 4330, 315, true, QString());
-    label(f, QStringLiteral("Middle Name:"), 150, 1740, 1350, 240);
-    txtMiddleName = textBox(f, QStringLiteral("txtMiddleName"), 1550, 1700, 4330, 315, true, QString());
+    patientCodeLabel->setBuddy(cmbPatientCode);
+    txtIDNum = header->addBox(f, PatientHeader::IDNum, QStringLiteral("Admission No.:"), QRect(150, 660, 1350, 240), QRect(1550, 620, 1500, 315), false, QString());
+    txtHospNum = header->addBox(f, PatientHeader::HospNum, QStringLiteral("Hospital No.:"), QRect(3150, 660, 1250, 240), QRect(4400, 620, 1480, 315), true, QString());
+    txtLastName = header->addBox(f, PatientHeader::LastName, QStringLiteral("Last Name:"), QRect(150, 1020, 1350, 240), QRect(1550, 980, 4330, 315), true, QString());
+    txtFirstName = header->addBox(f, PatientHeader::FirstName, QStringLiteral("First Name:"), QRect(150, 1380, 1350, 240), QRect(1550, 1340, 4330, 315), true, QString());
+    txtMiddleName = header->addBox(f, PatientHeader::MiddleName, QStringLiteral("Middle Name:"), QRect(150, 1740, 1350, 240), QRect(1550, 1700, 4330, 315), true, QString());
 
     cmdView = new QPushButton(QStringLiteral("&View"), this);
     cmdView->setObjectName(QStringLiteral("cmdView"));
@@ -73,7 +70,7 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
     // Enter moves on and opens the patient picker.
     Keys::onEnter(txtIDNum, [this] {
         Keys::sendTab(txtIDNum);
-        frmSearchPatient::open();
+        frmSearchPatient::open(this);
     });
     WindowPlacement::setTabOrder({{0, cmbPatientCode}, {1, txtIDNum}, {2, txtHospNum}, {3, txtLastName}, {4, txtFirstName},
                  {5, txtMiddleName}, {6, cmdView}, {7, cmdClose}});
@@ -84,6 +81,22 @@ frmLedger::~frmLedger() = default;
 
 void frmLedger::closeEvent(QCloseEvent *event)
 {
-    frmMain::setLedgerMenu(true);
+    session().setLedgerMenu(true);
     QWidget::closeEvent(event);
+}
+
+QString frmLedger::patientSearchMode() const
+{
+    return QStringLiteral("Ledger");
+}
+
+QString frmLedger::patientSearchText() const
+{
+    return txtIDNum->text();
+}
+
+void frmLedger::receivePatient(const PatientContext &patient)
+{
+    m_patient = patient;
+    header->show(patient);
 }

@@ -1,7 +1,7 @@
 #include "frmReport.h"
 
-#include "frmMain.h"
 #include "platform/report/ReportViewer.h"
+#include "session/Session.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -26,7 +26,7 @@ void frmReport::resizeEvent(QResizeEvent *event)
 
 void frmReport::closeEvent(QCloseEvent *event)
 {
-    frmMain::setLedgerMenu(true);
+    session().setLedgerMenu(true);
     QWidget::closeEvent(event);
 }
 

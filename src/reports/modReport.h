@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantList>
 
+class Report;
 class ReportTable;
 
 // The report service: every printed document is opened, logged on, filled and shown here.
@@ -12,6 +13,10 @@ class ReportTable;
 // beyond the last field are ignored, fields beyond the last value get none; date and
 // date-time fields receive the value as a date). Errors reach the caller.
 void OpenReport(const QString &reportPath, const QVariantList &values = {});
+
+// Gives a report the session's connection for its own server's tables and a way to
+// reach another server's (OpenReport does this for every report it opens).
+void ConnectReport(Report &report);
 
 // Points a table of the open report at another database (the database part of its
 // location "database.owner.table" is replaced) and logs it on to that database.

@@ -2,6 +2,8 @@
 
 #include "components/clsCurrentUser.h"
 #include "frmReportviewer.h"
+#include "platform/db/Connection.h"
+#include "platform/db/OdbcBackend.h"
 #include "platform/report/Report.h"
 #include "session/Session.h"
 
@@ -26,11 +28,24 @@ Credentials currentCredentials()
 }
 } // namespace
 
+void ConnectReport(Report &report)
+{
+    const Credentials c = currentCredentials();
+    report.setConnections(c.server, session().gConnection,
+                          [](const QString &server, const QString &database, const QString &user, const QString &password) {
+                              const QString cs = QStringLiteral("Driver={SQL Server};Server=%1;Database=%2;UID=%3;PWD=%4;")
+                                                     .arg(OdbcBackend::bracedValue(server), OdbcBackend::bracedValue(database),
+                                                          OdbcBackend::bracedValue(user), OdbcBackend::bracedValue(password));
+                              return Connection::openOdbc(cs);
+                          });
+}
+
 void OpenReport(const QString &reportPath, const QVariantList &values)
 {
     const qsizetype n = values.size();
     session().gReport = Report::open(reportPath);
     Report &report = *session().gReport;
+    ConnectReport(report);
 
     const Credentials c = currentCredentials();
     for (const auto &table : report.Tables())
