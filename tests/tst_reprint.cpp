@@ -31,6 +31,7 @@ struct Desk
     int printed = 0;
     QStringList parameters;       // the slip's values as the report prints them
     QString title;
+    bool rowsKept = false;        // the slip's rows were read before the viewer opened
     RecordSet bufferWhileShown;   // what the buffer held while the slip was shown
     Desk()
     {
@@ -47,6 +48,7 @@ struct Desk
             for (const auto &p : session().gReport->ParameterFields())
                 parameters << p->displayText();
             bufferWhileShown = buffer();
+            rowsKept = session().gReport->rowsKept();
             v->reject();
         };
         // Ten lines on three slips of admission 261003: the slip H2002C has three lines,
@@ -185,6 +187,7 @@ private slots:
         const RecordSet b = d.buffer();
         QCOMPARE(b.RecordCount(), 3);
         QCOMPARE(d.bufferWhileShown.RecordCount(), 3);
+        QVERIFY(d.rowsKept);
         const QStringList codes{b.value(0, QStringLiteral("Code")), b.value(1, QStringLiteral("Code")), b.value(2, QStringLiteral("Code"))};
         QCOMPARE(codes, (QStringList{"HBM0103", "HCHC002", "HDS5202"}));
         QCOMPARE(b.value(0, QStringLiteral("Quantity")), QStringLiteral("1.5"));

@@ -5,6 +5,7 @@
 #include "patients/clsOutpatientSearch.h"
 #include "platform/db/Connection.h"
 #include "platform/db/RecordSet.h"
+#include "platform/report/Report.h"
 #include "platform/text/ValueRules.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Guarded.h"
@@ -274,6 +275,7 @@ void frmReprint::PrintSelectedSlip()
                                    grdTable->TextMatrix(row, RevenueID), grdTable->TextMatrix(row, Description)});
             }
             OpenReport(session().appFile(QStringLiteral("/Reports/Charge_Slip.RPT")), values);
+            session().gReport->fetchRows();
             db->CommitTrans();
         } catch (...) {
             db->RollbackTrans();
