@@ -50,7 +50,7 @@ PickList::PickList(QWidget *parent) : QDialog(parent)
     cmbSearch->setObjectName(QStringLiteral("cmbSearch"));
     txtSearch = new QLineEdit(this);
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    auto *lblSearch = new QLabel(QStringLiteral("Search"), this);
+    lblSearch = new QLabel(QStringLiteral("Search"), this);
     lblSearch->setGeometry(Twips::rect(3000, 1140, 700, 315));
     cmbSearch->setGeometry(Twips::rect(1200, 1140, 1700, 315));
     txtSearch->setGeometry(Twips::rect(3720, 1140, 3600, 315));

@@ -26,6 +26,7 @@ public:
 
     QLabel *lblTitle = nullptr;
     QComboBox *cmbSearch = nullptr;
+    QLabel *lblSearch = nullptr;
     QLineEdit *txtSearch = nullptr;
     QGroupBox *fraList = nullptr;
     FlexGrid *grdTable = nullptr;

@@ -78,8 +78,9 @@ frmCashPatients::frmCashPatients(QWidget *parent) : PickList(parent)
     cmbPatientType->addItems({QStringLiteral("WALK-IN"), QStringLiteral("OUTPATIENT"), QStringLiteral("INPATIENT")});
     cmbPatientType->setGeometry(Twips::rect(120, 1140, 1560, 315));
     cmbSearch->addItems({QStringLiteral("Last Name"), QStringLiteral("Cash Patient #")});
-    cmbSearch->setGeometry(Twips::rect(1740, 1140, 1560, 315));
-    txtSearch->setGeometry(Twips::rect(4000, 1140, 3400, 315));
+    cmbSearch->setGeometry(Twips::rect(1740, 1140, 1800, 315));
+    lblSearch->setGeometry(Twips::rect(3660, 1140, 700, 315));
+    txtSearch->setGeometry(Twips::rect(4380, 1140, 3400, 315));
 
     cmdAdd = new QPushButton(QStringLiteral("&Add Patient"), this);
     cmdAdd->setObjectName(QStringLiteral("cmdAdd"));

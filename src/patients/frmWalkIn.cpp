@@ -42,9 +42,9 @@ frmWalkIn::frmWalkIn(QWidget *parent) : QDialog(parent)
     label(fraName, QStringLiteral("Last Name "), Twips::rect(120, 300, 1200, 315));
     label(fraName, QStringLiteral("First Name  "), Twips::rect(120, 690, 1200, 315));
     label(fraName, QStringLiteral("Middle Name "), Twips::rect(120, 1080, 1200, 315));
-    txtSname = box(fraName, "txtSname", 30, Twips::rect(1320, 300, 3000, 315));
-    txtFname = box(fraName, "txtFname", 30, Twips::rect(1320, 690, 3000, 315));
-    txtMname = box(fraName, "txtMname", 30, Twips::rect(1320, 1080, 3000, 315));
+    txtSname = box(fraName, "txtSname", 30, Twips::rect(1440, 300, 2900, 315));
+    txtFname = box(fraName, "txtFname", 30, Twips::rect(1440, 690, 2900, 315));
+    txtMname = box(fraName, "txtMname", 30, Twips::rect(1440, 1080, 2900, 315));
 
     auto *fraSex = new QGroupBox(QStringLiteral("Sex"), this);
     fraSex->setGeometry(Twips::rect(4740, 120, 3540, 700));

@@ -97,9 +97,9 @@ frmWalkInUpdate::frmWalkInUpdate(QWidget *parent) : QDialog(parent)
     label(fraName, QStringLiteral("Last Name"), Twips::rect(120, 300, 1200, 315));
     label(fraName, QStringLiteral("First Name"), Twips::rect(120, 690, 1200, 315));
     label(fraName, QStringLiteral("Middle Name"), Twips::rect(120, 1080, 1200, 315));
-    txtLastName = box(fraName, "txtLastName", Twips::rect(1320, 300, 2760, 315));
-    txtFirstName = box(fraName, "txtFirstName", Twips::rect(1320, 690, 2760, 315));
-    txtMiddleName = box(fraName, "txtMiddleName", Twips::rect(1320, 1080, 2760, 315));
+    txtLastName = box(fraName, "txtLastName", Twips::rect(1440, 300, 2640, 315));
+    txtFirstName = box(fraName, "txtFirstName", Twips::rect(1440, 690, 2640, 315));
+    txtMiddleName = box(fraName, "txtMiddleName", Twips::rect(1440, 1080, 2640, 315));
     auto *fraPersonal = new QGroupBox(QStringLiteral("Personal Information"), edit);
     fraPersonal->setGeometry(Twips::rect(4440, 600, 4080, 1500));
     label(fraPersonal, QStringLiteral("Birth Date:"), Twips::rect(120, 300, 1000, 315));
