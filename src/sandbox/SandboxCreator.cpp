@@ -240,13 +240,13 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     QTextStream out(stdout);
     const QString usage = QStringLiteral(
         "usage: talvenkel-sandbox create DIR [--force]\n"
-        "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N]\n"
+        "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N] [--walk-ins N]\n"
         "\n"
         "create    builds a new sandbox of the hospital databases in DIR with the seed data;\n"
         "          an existing sandbox is kept unless --force is given.\n"
         "generate  fills the sandbox in DIR (created first when there is none) with a large\n"
         "          unit: N patients (default 200000), N charge lines (1000000) and N other\n"
-        "          revenues (20000).\n"
+        "          revenues (20000); --walk-ins N adds N walk-in patients besides.\n"
         "The seeded users' password comes from TALVENKEL_SANDBOX_PASSWORD, or is asked for.\n");
     if (arguments.size() < 3) {
         err << usage;
@@ -256,6 +256,7 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     const QString folder = arguments.at(2);
     bool force = false;
     SandboxGenerator::Counts counts;
+    qint64 walkIns = 0;   // walk-in patients added after the unit
     for (int i = 3; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
         qint64 *target = nullptr;
@@ -270,6 +271,8 @@ int SandboxCreator::commandLine(const QStringList &arguments)
                 target = &counts.charges;
             else if (a == QLatin1String("--revenues"))
                 target = &counts.revenues;
+            else if (a == QLatin1String("--walk-ins"))
+                target = &walkIns;
         }
         if (!target) {
             err << "talvenkel-sandbox: unknown option \"" << a << "\"\n" << usage;
@@ -311,6 +314,8 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             out << "Added " << r.patients << " patients (" << r.admissions << " admissions, " << r.visits
                 << " out-patient visits), " << r.charges << " charge lines and " << r.revenues << " other revenues in "
                 << QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) << " s\n";
+            if (walkIns > 0)
+                out << "Added " << SandboxGenerator::addWalkIns(folder, walkIns) << " walk-in patients\n";
         }
         return 0;
     } catch (const DbError &e) {

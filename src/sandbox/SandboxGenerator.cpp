@@ -370,3 +370,49 @@ SandboxGenerator::Result SandboxGenerator::generate(const QString &folder, const
         db.exec(QStringLiteral("PRAGMA \"%1\".wal_checkpoint(TRUNCATE)").arg(name).toUtf8().constData());
     return result;
 }
+
+qint64 SandboxGenerator::addWalkIns(const QString &folder, qint64 walkIns)
+{
+    if (!SandboxCreator::exists(folder))
+        throw DbError(DbError::NotOpen, QStringLiteral("There is no sandbox in \"%1\" to fill.").arg(folder));
+    if (walkIns < 0)
+        throw DbError(DbError::BadValue, QStringLiteral("The counts must not be negative."));
+    Db db(folder);
+    std::mt19937 rng(20261219u);
+    auto pick = [&rng](size_t n) { return size_t(rng() % n); };
+    db.exec("BEGIN IMMEDIATE");
+    try {
+        sqlite3_stmt *pat = db.prepare(
+            "INSERT INTO PATIENT_DATA.tbPatient (HospNum, LastName, FirstName, MiddleName, Sex, BirthDate, Age, CivilStatusID, "
+            "HouseStreet, Barangay, ZipCode, PatientKind) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, 'W')");
+        qint64 next = qMax<qint64>(db.scalar("SELECT NextNum FROM PATIENT_DATA.tbWalkInNum"), 1);
+        for (qint64 i = 0; i < walkIns; ++i) {
+            const bool male = pick(2) == 0;
+            const QDate birth = QDate(1935, 1, 1).addDays(qint64(pick(30000)));
+            Db::bind(pat, 1, "W" + QByteArray::number(next++).rightJustified(6, '0'));
+            Db::bind(pat, 2, lastName(quint32(rng())).toLatin1());
+            Db::bind(pat, 3, male ? kFirstMale[pick(count(kFirstMale))] : kFirstFemale[pick(count(kFirstFemale))]);
+            Db::bind(pat, 4, lastName(quint32(rng())).toLatin1());
+            Db::bind(pat, 5, male ? "M" : "F");
+            Db::bind(pat, 6, birth.toString(QStringLiteral("yyyy-MM-dd")).toLatin1());
+            Db::bind(pat, 7, QByteArray::number(2026 - birth.year()));
+            Db::bind(pat, 8, QByteArray::number(qint64(pick(6))));
+            Db::bind(pat, 9, QByteArray::number(qint64(1 + pick(250))) + ' ' + kStreets[pick(count(kStreets))]);
+            Db::bind(pat, 10, kBarangays[pick(count(kBarangays))]);
+            Db::bind(pat, 11, kZip[pick(count(kZip))]);
+            db.step(pat, "adding walk-in patients");
+        }
+        sqlite3_stmt *walkNext = db.prepare("UPDATE PATIENT_DATA.tbWalkInNum SET NextNum = ?1");
+        sqlite3_bind_int64(walkNext, 1, next);
+        db.step(walkNext, "updating the walk-in numbers");
+        db.exec("COMMIT");
+    } catch (...) {
+        try {
+            db.exec("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+    db.exec("ANALYZE");
+    return walkIns;
+}

@@ -25,6 +25,11 @@ public:
     // or written; nothing is kept then.
     static Result generate(const QString &folder, const Counts &counts);
 
+    // Adds walk-in (cash) patients only, numbered after the walk-ins already there, with
+    // the generator's names; answers how many were added. For the walk-in lists at the
+    // size of their row limit.
+    static qint64 addWalkIns(const QString &folder, qint64 count);
+
     // The last names the generator gives out (for tests and the benchmark).
     static QString lastName(quint32 index);
 };
