@@ -55,24 +55,7 @@ struct Desk
     }
 };
 
-// Runs fn on the next modal window that opens (bounded wait), as the user would act in it.
-void onModal(std::function<void(QWidget *)> fn)
-{
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [fn, tries, poll] {
-        if (QWidget *m = QApplication::activeModalWidget()) {
-            QPointer<QWidget> open(m);
-            fn(m);
-            if (open && open->isVisible())
-                open->close();   // a failed check inside never leaves the test waiting
-            return;
-        }
-        if (++*tries < 300)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
+using TestSupport::onModal;
 
 void enter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
 

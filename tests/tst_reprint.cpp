@@ -85,23 +85,7 @@ struct Desk
     }
 };
 
-void onModal(std::function<void(QWidget *)> fn)
-{
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [fn, tries, poll] {
-        if (QWidget *m = QApplication::activeModalWidget()) {
-            QPointer<QWidget> open(m);
-            fn(m);
-            if (open && open->isVisible())
-                open->close();
-            return;
-        }
-        if (++*tries < 300)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
+using TestSupport::onModal;
 
 void lookUp(frmReprint &w, int type, const QString &number)
 {

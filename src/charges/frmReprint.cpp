@@ -64,14 +64,7 @@ frmReprint::frmReprint(QWidget *parent) : QWidget(parent), m_outpatients(std::ma
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Twips::toPixels(7755), Twips::toPixels(6240));
 
-    lblBanner = new QLabel(QStringLiteral("Reprint Charge Slip"), this);
-    QFont bf = font();
-    bf.setPointSize(bf.pointSize() + 6);
-    bf.setBold(true);
-    lblBanner->setFont(bf);
-    lblBanner->setAlignment(Qt::AlignCenter);
-    lblBanner->setStyleSheet(QStringLiteral("color: white; background: #000080;"));
-    lblBanner->setGeometry(Twips::rect(0, 0, 7755, 540));
+    lblBanner = banner(this, QStringLiteral("Reprint Charge Slip"), 0, 0, 7755, 540);
 
     fraSearch = frame(this, QStringLiteral("fraSearch"), QStringLiteral("Search Patient"), 120, 600, 7515, 1740);
     label(fraSearch, QStringLiteral("Patient Code:"), 120, 300, 1300, 285);

@@ -5,6 +5,7 @@
 #include "platform/ui/Guarded.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -37,14 +38,8 @@ PickList::PickList(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(Twips::toPixels(9600), Twips::toPixels(6600));
 
-    lblTitle = new QLabel(this);
-    QFont tf = font();
-    tf.setPointSize(tf.pointSize() + 6);
-    tf.setBold(true);
-    lblTitle->setFont(tf);
+    lblTitle = WindowPlacement::banner(this, QString(), 0, 0, 9600, 600);
     lblTitle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTitle->setStyleSheet(QStringLiteral("color: white; background: #000080;"));
-    lblTitle->setGeometry(Twips::rect(0, 0, 9600, 600));
 
     cmbSearch = new QComboBox(this);
     cmbSearch->setObjectName(QStringLiteral("cmbSearch"));

@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowPlacement.h"
 #include "session/Session.h"
 
 #include <QButtonGroup>
@@ -17,6 +18,8 @@
 #include <QRadioButton>
 
 
+using namespace WindowPlacement;
+
 frmWalkIn::frmWalkIn(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmWalkIn"));
@@ -24,27 +27,22 @@ frmWalkIn::frmWalkIn(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(Twips::toPixels(8400), Twips::toPixels(5460));
 
-    auto box = [this](QWidget *parent, const char *name, int maxLength, const QRect &r) {
-        auto *e = new QLineEdit(parent);
-        e->setObjectName(QLatin1String(name));
+    // A text box of the window: its name, at most maxLength characters (0: no limit).
+    auto box = [](QWidget *parent, const char *name, int maxLength, int l, int t, int w, int h) {
+        QLineEdit *e = textBox(parent, QLatin1String(name), l, t, w, h, false, QString());
         if (maxLength > 0)
             e->setMaxLength(maxLength);
-        e->setGeometry(r);
         return e;
-    };
-    auto label = [](QWidget *parent, const QString &text, const QRect &r) {
-        auto *l = new QLabel(text, parent);
-        l->setGeometry(r);
     };
 
     auto *fraName = new QGroupBox(QStringLiteral("Patient's Name"), this);
     fraName->setGeometry(Twips::rect(120, 120, 4500, 1500));
-    label(fraName, QStringLiteral("Last Name "), Twips::rect(120, 300, 1200, 315));
-    label(fraName, QStringLiteral("First Name  "), Twips::rect(120, 690, 1200, 315));
-    label(fraName, QStringLiteral("Middle Name "), Twips::rect(120, 1080, 1200, 315));
-    txtSname = box(fraName, "txtSname", 30, Twips::rect(1440, 300, 2900, 315));
-    txtFname = box(fraName, "txtFname", 30, Twips::rect(1440, 690, 2900, 315));
-    txtMname = box(fraName, "txtMname", 30, Twips::rect(1440, 1080, 2900, 315));
+    label(fraName, QStringLiteral("Last Name "), 120, 300, 1200, 315);
+    label(fraName, QStringLiteral("First Name  "), 120, 690, 1200, 315);
+    label(fraName, QStringLiteral("Middle Name "), 120, 1080, 1200, 315);
+    txtSname = box(fraName, "txtSname", 30, 1440, 300, 2900, 315);
+    txtFname = box(fraName, "txtFname", 30, 1440, 690, 2900, 315);
+    txtMname = box(fraName, "txtMname", 30, 1440, 1080, 2900, 315);
 
     auto *fraSex = new QGroupBox(QStringLiteral("Sex"), this);
     fraSex->setGeometry(Twips::rect(4740, 120, 3540, 700));
@@ -60,10 +58,10 @@ frmWalkIn::frmWalkIn(QWidget *parent) : QDialog(parent)
 
     auto *fraBirth = new QGroupBox(this);
     fraBirth->setGeometry(Twips::rect(4740, 900, 3540, 720));
-    label(fraBirth, QStringLiteral("Birth Date"), Twips::rect(120, 120, 1200, 240));
-    label(fraBirth, QStringLiteral("Age"), Twips::rect(2040, 120, 600, 240));
-    txtBirth = box(fraBirth, "txtBirth", 10, Twips::rect(120, 360, 1800, 315));
-    txtAge = box(fraBirth, "txtAge", 3, Twips::rect(2040, 360, 800, 315));
+    label(fraBirth, QStringLiteral("Birth Date"), 120, 120, 1200, 240);
+    label(fraBirth, QStringLiteral("Age"), 2040, 120, 600, 240);
+    txtBirth = box(fraBirth, "txtBirth", 10, 120, 360, 1800, 315);
+    txtAge = box(fraBirth, "txtAge", 3, 2040, 360, 800, 315);
 
     auto *fraCivil = new QGroupBox(QStringLiteral("Civil Status"), this);
     fraCivil->setGeometry(Twips::rect(120, 1740, 8160, 700));
@@ -79,14 +77,14 @@ frmWalkIn::frmWalkIn(QWidget *parent) : QDialog(parent)
 
     auto *fraAddress = new QGroupBox(QStringLiteral("Address"), this);
     fraAddress->setGeometry(Twips::rect(120, 2560, 8160, 1900));
-    label(fraAddress, QStringLiteral("House No./Street"), Twips::rect(120, 300, 1800, 315));
-    label(fraAddress, QStringLiteral("Barangay"), Twips::rect(120, 690, 1800, 315));
-    label(fraAddress, QStringLiteral("Province/Town"), Twips::rect(120, 1080, 1800, 315));
-    txtHouse = box(fraAddress, "txtHouse", 30, Twips::rect(1920, 300, 6000, 315));
-    txtBarangay = box(fraAddress, "txtBarangay", 30, Twips::rect(1920, 690, 6000, 315));
-    txtTown = box(fraAddress, "txtTown", 0, Twips::rect(1920, 1080, 6000, 315));
+    label(fraAddress, QStringLiteral("House No./Street"), 120, 300, 1800, 315);
+    label(fraAddress, QStringLiteral("Barangay"), 120, 690, 1800, 315);
+    label(fraAddress, QStringLiteral("Province/Town"), 120, 1080, 1800, 315);
+    txtHouse = box(fraAddress, "txtHouse", 30, 1920, 300, 6000, 315);
+    txtBarangay = box(fraAddress, "txtBarangay", 30, 1920, 690, 6000, 315);
+    txtTown = box(fraAddress, "txtTown", 0, 1920, 1080, 6000, 315);
     txtTown->setReadOnly(true);
-    txtZipCode = box(fraAddress, "txtZipCode", 0, Twips::rect(1920, 1470, 1200, 315));
+    txtZipCode = box(fraAddress, "txtZipCode", 0, 1920, 1470, 1200, 315);
     txtZipCode->setReadOnly(true);
     cmdAddress = new QPushButton(QStringLiteral("..."), fraAddress);
     cmdAddress->setObjectName(QStringLiteral("cmdAddress"));

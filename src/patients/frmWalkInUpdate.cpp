@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowPlacement.h"
 #include "session/Session.h"
 
 #include <QComboBox>
@@ -48,6 +49,8 @@ const QStringList kCivil{QStringLiteral("CHILD"),  QStringLiteral("SINGLE"),    
                          QString()};
 } // namespace
 
+using namespace WindowPlacement;
+
 frmWalkInUpdate::frmWalkInUpdate(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmWalkInUpdate"));
@@ -82,54 +85,47 @@ frmWalkInUpdate::frmWalkInUpdate(QWidget *parent) : QDialog(parent)
 
     // Page 1: the record.
     auto *edit = new QWidget;
-    auto label = [](QWidget *parent, const QString &text, const QRect &r) { (new QLabel(text, parent))->setGeometry(r); };
-    auto box = [](QWidget *parent, const char *name, const QRect &r) {
-        auto *e = new QLineEdit(parent);
-        e->setObjectName(QLatin1String(name));
-        e->setGeometry(r);
-        return e;
-    };
-    label(edit, QStringLiteral("Hospital #"), Twips::rect(120, 180, 1100, 315));
-    txtHospNum = box(edit, "txtHospNum", Twips::rect(1260, 180, 1800, 315));
+    label(edit, QStringLiteral("Hospital #"), 120, 180, 1100, 315);
+    txtHospNum = textBox(edit, QStringLiteral("txtHospNum"), 1260, 180, 1800, 315, false, QString());
     txtHospNum->setReadOnly(true);
     auto *fraName = new QGroupBox(QStringLiteral("Name"), edit);
     fraName->setGeometry(Twips::rect(120, 600, 4200, 1500));
-    label(fraName, QStringLiteral("Last Name"), Twips::rect(120, 300, 1200, 315));
-    label(fraName, QStringLiteral("First Name"), Twips::rect(120, 690, 1200, 315));
-    label(fraName, QStringLiteral("Middle Name"), Twips::rect(120, 1080, 1200, 315));
-    txtLastName = box(fraName, "txtLastName", Twips::rect(1440, 300, 2640, 315));
-    txtFirstName = box(fraName, "txtFirstName", Twips::rect(1440, 690, 2640, 315));
-    txtMiddleName = box(fraName, "txtMiddleName", Twips::rect(1440, 1080, 2640, 315));
+    label(fraName, QStringLiteral("Last Name"), 120, 300, 1200, 315);
+    label(fraName, QStringLiteral("First Name"), 120, 690, 1200, 315);
+    label(fraName, QStringLiteral("Middle Name"), 120, 1080, 1200, 315);
+    txtLastName = textBox(fraName, QStringLiteral("txtLastName"), 1440, 300, 2640, 315, false, QString());
+    txtFirstName = textBox(fraName, QStringLiteral("txtFirstName"), 1440, 690, 2640, 315, false, QString());
+    txtMiddleName = textBox(fraName, QStringLiteral("txtMiddleName"), 1440, 1080, 2640, 315, false, QString());
     auto *fraPersonal = new QGroupBox(QStringLiteral("Personal Information"), edit);
     fraPersonal->setGeometry(Twips::rect(4440, 600, 4080, 1500));
-    label(fraPersonal, QStringLiteral("Birth Date:"), Twips::rect(120, 300, 1000, 315));
+    label(fraPersonal, QStringLiteral("Birth Date:"), 120, 300, 1000, 315);
     dtpBirthDate = new DatePicker(fraPersonal);
     dtpBirthDate->setObjectName(QStringLiteral("dtpBirthDate"));
     dtpBirthDate->setGeometry(Twips::rect(1140, 300, 1900, 315));
-    label(fraPersonal, QStringLiteral("Age"), Twips::rect(3120, 300, 400, 315));
-    txtAge = box(fraPersonal, "txtAge", Twips::rect(3480, 300, 480, 315));
-    label(fraPersonal, QStringLiteral("Sex:"), Twips::rect(120, 690, 1000, 315));
+    label(fraPersonal, QStringLiteral("Age"), 3120, 300, 400, 315);
+    txtAge = textBox(fraPersonal, QStringLiteral("txtAge"), 3480, 300, 480, 315, false, QString());
+    label(fraPersonal, QStringLiteral("Sex:"), 120, 690, 1000, 315);
     cmbSex = new QComboBox(fraPersonal);
     cmbSex->setObjectName(QStringLiteral("cmbSex"));
     cmbSex->addItems({QStringLiteral("MALE"), QStringLiteral("FEMALE")});
     cmbSex->setGeometry(Twips::rect(1140, 690, 1900, 315));
-    label(fraPersonal, QStringLiteral("Civil Status"), Twips::rect(120, 1080, 1000, 315));
+    label(fraPersonal, QStringLiteral("Civil Status"), 120, 1080, 1000, 315);
     cmbCivil = new QComboBox(fraPersonal);
     cmbCivil->setObjectName(QStringLiteral("cmbCivil"));
     cmbCivil->addItems(kCivil);
     cmbCivil->setGeometry(Twips::rect(1140, 1080, 1900, 315));
     auto *fraAddress = new QGroupBox(QStringLiteral("Address"), edit);
     fraAddress->setGeometry(Twips::rect(120, 2220, 8400, 1500));
-    label(fraAddress, QStringLiteral("House # / Street"), Twips::rect(120, 300, 1500, 315));
-    label(fraAddress, QStringLiteral("Barangay"), Twips::rect(120, 690, 1500, 315));
-    label(fraAddress, QStringLiteral("Town /  Province"), Twips::rect(120, 1080, 1500, 315));
-    txtAddress1 = box(fraAddress, "txtAddress1", Twips::rect(1680, 300, 6500, 315));
-    txtAddress2 = box(fraAddress, "txtAddress2", Twips::rect(1680, 690, 6500, 315));
-    txtZipCode = box(fraAddress, "txtZipCode", Twips::rect(1680, 1080, 900, 315));
+    label(fraAddress, QStringLiteral("House # / Street"), 120, 300, 1500, 315);
+    label(fraAddress, QStringLiteral("Barangay"), 120, 690, 1500, 315);
+    label(fraAddress, QStringLiteral("Town /  Province"), 120, 1080, 1500, 315);
+    txtAddress1 = textBox(fraAddress, QStringLiteral("txtAddress1"), 1680, 300, 6500, 315, false, QString());
+    txtAddress2 = textBox(fraAddress, QStringLiteral("txtAddress2"), 1680, 690, 6500, 315, false, QString());
+    txtZipCode = textBox(fraAddress, QStringLiteral("txtZipCode"), 1680, 1080, 900, 315, false, QString());
     cmdZipCode = new QPushButton(QStringLiteral("..."), fraAddress);
     cmdZipCode->setObjectName(QStringLiteral("cmdZipCode"));
     cmdZipCode->setGeometry(Twips::rect(2640, 1080, 420, 315));
-    txtAddress3 = box(fraAddress, "txtAddress3", Twips::rect(3120, 1080, 5060, 315));
+    txtAddress3 = textBox(fraAddress, QStringLiteral("txtAddress3"), 3120, 1080, 5060, 315, false, QString());
     txtAddress3->setReadOnly(true);
     cmdSave = new QPushButton(QStringLiteral("&Save"), edit);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
