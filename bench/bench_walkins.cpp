@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/RecordSet.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBox.h"
 #include "sandbox/SandboxCreator.h"
 #include "sandbox/SandboxGenerator.h"
 #include "session/Session.h"
@@ -158,6 +159,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    MessageBoxHook messages;   // the list's row-limit message answers itself
     // Both sides of a pair interleaved in one run, unless the caller says otherwise.
     std::vector<char *> args(argv, argv + argc);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
