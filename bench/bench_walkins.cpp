@@ -4,7 +4,8 @@
 // limit) at once, beside the same rows added one grid row at a time as the list was once
 // filled. Searching: the walk-in, registered out-patient and billed-patient searches for a
 // common last name on 200,000 patients beside the same on 20,000 (index use keeps the
-// cost near the rows found).
+// cost near the rows found: a common name matches ten times the people among ten times
+// the patients), and the same searches for one seeded patient by number.
 //
 // Both sides of each pair run in one process, interleaved at random with repetitions.
 
@@ -153,6 +154,25 @@ void BM_BilledPatientSearch(benchmark::State &state)
     search(state, "HEMODIALYSIS..spKidney_SearchPatient", {QStringLiteral("I"), kCommonName});
 }
 BENCHMARK(BM_BilledPatientSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+// The same three searches for one seeded patient by number: the same one row at both
+// sizes, so what is left of the cost is the search itself.
+void BM_WalkInByNumber(benchmark::State &state)
+{
+    search(state, "PATIENT_DATA..spGlobal_WalkIn", {QStringLiteral("1"), QStringLiteral("W000101")});
+}
+BENCHMARK(BM_WalkInByNumber)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+void BM_RegisteredOPDByNumber(benchmark::State &state)
+{
+    search(state, "BILLING..spGlobal_RegisteredOPD", {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("260502B")});
+}
+BENCHMARK(BM_RegisteredOPDByNumber)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+void BM_BilledPatientByNumber(benchmark::State &state)
+{
+    search(state, "HEMODIALYSIS..spKidney_SearchPatient", {QStringLiteral("I"), QStringLiteral("261005")});
+}
+BENCHMARK(BM_BilledPatientByNumber)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 } // namespace
 
 int main(int argc, char **argv)
