@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 
 #include "charges/frmReprint.h"
+#include "patients/frmWalkInUpdate.h"
+#include "shell/frmMain.h"
 #include "components/clsPatientSearch.h"
 #include "patients/frmRegisteredOPD.h"
 #include "platform/db/RecordSet.h"
@@ -14,6 +16,7 @@
 #include "session/Session.h"
 #include "reports/frmReportviewer.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -276,6 +279,28 @@ private slots:
         QCOMPARE(b.RecordCount(), 1);
         QCOMPARE(b.value(0, QStringLiteral("Particular")), QStringLiteral("ANOTHER DESK'S LINE"));
         QVERIFY(!d.db().inTransaction());
+    }
+
+    // How the main window reaches the two windows no control of it opens: the disabled
+    // "Charge Slip Duplicate" item's action, and the walk-in correction's operation.
+    void reachedFromTheMainWindow()
+    {
+        Desk d;
+        frmMain m;
+        m.show();
+        QVERIFY(!m.mnuDuplicate->isEnabled());
+        QCOMPARE(m.mnuDuplicate->text().remove(QLatin1Char('&')), QStringLiteral("Charge Slip Duplicate"));
+        m.mnuDuplicate_Click();
+        QVERIFY(session().existing<frmReprint>());
+        QVERIFY(session().existing<frmReprint>()->isVisible());
+        bool correction = false;
+        onModal([&correction](QWidget *w) {
+            correction = qobject_cast<frmWalkInUpdate *>(w) != nullptr;
+            w->close();
+        });
+        m.showWalkInUpdate();
+        QVERIFY(correction);
+        session().reset();
     }
 };
 
