@@ -11,6 +11,7 @@
 #include "patients/frmRegisteredOPD.h"
 #include "platform/db/RecordSet.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportViewer.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "session/Session.h"
@@ -20,8 +21,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -279,6 +282,63 @@ private slots:
         QCOMPARE(b.RecordCount(), 1);
         QCOMPARE(b.value(0, QStringLiteral("Particular")), QStringLiteral("ANOTHER DESK'S LINE"));
         QVERIFY(!d.db().inTransaction());
+    }
+
+    // The two operations no control invokes: the employee's name, and the slip printed
+    // with the second form straight to the printer, its tables read from REPORTS.
+    void directPrintAndEmployeeName()
+    {
+        Desk d;
+        frmReprint w;
+        QCOMPARE(w.GetEmployeeName(QStringLiteral("no such user")), QString());
+        const RecordSet user = d.db().execute(QStringLiteral("SELECT EmployeeID, LastName, FirstName FROM PASSWORD..tbPasswordMain LIMIT 1"));
+        const QString issuer = user.value(0, QStringLiteral("LastName")) + QStringLiteral(", ") + user.value(0, QStringLiteral("FirstName"));
+        QCOMPARE(w.GetEmployeeName(user.value(0, QStringLiteral("EmployeeID"))), issuer);
+        d.db().execute(QStringLiteral("UPDATE Clinical_Area.tbEarCareCharges SET UserID = ? WHERE RefNum = 'H2002C'"),
+                       {user.value(0, QStringLiteral("EmployeeID"))});
+
+        QFile form(d.sb.appFolder() + QStringLiteral("/ChargeSlip.rpt"));
+        QVERIFY(form.open(QIODevice::WriteOnly));
+        form.write(R"({ "title": "Charge Slip Form",
+  "page": { "size": "half-letter", "margin_mm": 8, "font": "DejaVu Sans", "font_pt": 8.5 },
+  "parameters": [ { "name": "Title", "type": "text" }, { "name": "patient", "type": "text" },
+                  { "name": "Company", "type": "text" }, { "name": "AdmNo", "type": "text" },
+                  { "name": "Issuer", "type": "text" }, { "name": "Remarks", "type": "text" },
+                  { "name": "ChargeDate", "type": "date" }, { "name": "Other", "type": "text" } ],
+  "tables": [ { "name": "Info", "location": "Clinical_Area.dbo.tbReportInfo" } ],
+  "rows": { "query": "SELECT Name, Value FROM {table:Info}" } }
+---
+<!-- section detail -->
+{{Name}}
+)");
+        form.close();
+        session().gDeptDesc = QStringLiteral("Hemodialysis");
+        const QString pdf = d.sb.appFolder() + QStringLiteral("/direct.pdf");
+        QStringList printed;
+        QString location;
+        ReportViewer::printerSetup() = [&](QPrinter &p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            for (const auto &par : session().gReport->ParameterFields())
+                printed << par->displayText();
+            location = session().gReport->Tables().front()->Location();
+        };
+        w.show();
+        lookUp(w, 0, QStringLiteral("261003"));
+        w.grdTable->setRow(rowOf(w.grdTable, QStringLiteral("H2002C"), 0));
+        w.mRefNum = QStringLiteral("H2002C");
+        w.mChargeDate = QStringLiteral("12/13/2026");
+        w.mEncoder = w.grdTable->TextMatrix(w.grdTable->Row(), 7);
+        w.PrintChargeSlipDirect();
+        ReportViewer::printerSetup() = {};
+        QCOMPARE(d.printed, 1);   // the slip itself, through the viewer
+        QCOMPARE(d.buffer().RecordCount(), 3);
+        QCOMPARE(printed, (QStringList{"HEMODIALYSIS CC NO. H2002C", "SANTIAGO, ELENA CRUZ", "MAXICARE", "261003", issuer, "/",
+                                       "12/13/2026", QString()}));
+        QVERIFY(location.startsWith(QLatin1String("REPORTS.")));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QVERIFY(!session().gReport);
+        QCOMPARE(d.boxes.count(), 0);
     }
 
     // How the main window reaches the two windows no control of it opens: the disabled

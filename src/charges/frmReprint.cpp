@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/RecordSet.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportViewer.h"
 #include "platform/text/ValueRules.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Guarded.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QHash>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -276,4 +278,44 @@ void frmReprint::PrintSelectedSlip()
         }
     }
     ShowReport(false, QStringLiteral("Print ChargeSlip"), false);
+}
+
+QString frmReprint::GetEmployeeName(const QString &employeeId) const
+{
+    const RecordSet rs = session().requireConnection()->execute(
+        QStringLiteral("select LastName, FirstName from PASSWORD..tbPasswordMain where EmployeeID = ?"), {employeeId});
+    return rs.isEmpty() ? QString()
+                        : rs.value(0, QStringLiteral("LastName")) + QStringLiteral(", ") + rs.value(0, QStringLiteral("FirstName"));
+}
+
+void frmReprint::PrintChargeSlipDirect()
+{
+    PrintSelectedSlip();
+    struct Release
+    {
+        ~Release() { session().gReport.reset(); }   // also when the print fails
+    } release;
+    session().gReport = Report::open(session().appFile(QStringLiteral("\\ChargeSlip.rpt")));
+    Report &report = *session().gReport;
+    ConnectReport(report);
+    for (const auto &table : report.Tables())
+        LogOnReportTable(table.get(), QStringLiteral("REPORTS"));
+    const QHash<QString, QString> byName{
+        {QStringLiteral("TITLE"), session().gDeptDesc.toUpper() + QStringLiteral(" CC NO. ") + mRefNum},
+        {QStringLiteral("PATIENT"), mPatientName},
+        {QStringLiteral("COMPANY"), mCompany},
+        {QStringLiteral("ADMNO"), mIDNum},
+        {QStringLiteral("ISSUER"), GetEmployeeName(mEncoder)},
+        {QStringLiteral("REMARKS"), QStringLiteral("/")},
+        {QStringLiteral("USERID"), session().gCurrentUser ? session().gCurrentUser->EmployeeCode() : QString()},
+        {QStringLiteral("CHARGEDATE"), mChargeDate},
+    };
+    for (const auto &parameter : report.ParameterFields()) {
+        const auto it = byName.constFind(parameter->Name().toUpper());
+        if (it != byName.constEnd())
+            parameter->AddCurrentValue(*it);
+    }
+    ReportViewer printer;
+    printer.setReportSource(session().gReport);
+    printer.PrintReport();
 }

@@ -41,6 +41,12 @@ public:
     // "Print": the slip of the grid's current row.
     void PrintChosen();
     void PrintSelectedSlip();
+    // Prints the chosen slip as "Print" does, then the unit's second slip form
+    // ("\ChargeSlip.rpt" in the program folder, its tables read from the REPORTS database, parameters by name)
+    // straight to the printer. No control invokes it.
+    void PrintChargeSlipDirect();
+    // "LAST, FIRST" of a user by employee identifier; empty when there is no such user.
+    QString GetEmployeeName(const QString &employeeId) const;
 
     // The values the lookup and "Print" set.
     QString mIDNum, mPatientName, mCompany, mRoom, mRefNum, mChargeDate, mEncoder;
