@@ -22,6 +22,7 @@ struct RawSandbox
     explicit RawSandbox(const QString &folder)
     {
         sqlite3_open(":memory:", &db);
+        SqliteBackend::addFunctions(db);
         for (const QString &name : SqliteBackend::databaseNames()) {
             const QByteArray sql = QStringLiteral("ATTACH DATABASE '%1' AS \"%2\"")
                                        .arg(QDir(folder).filePath(name + QStringLiteral(".db")), name)
@@ -227,7 +228,12 @@ private slots:
                 v << QStringLiteral("1");
             return v;
         };
-        c->callProcedure(procedure, values(arguments));
+        // The right count is taken; a procedure may still refuse the dummy values.
+        try {
+            c->callProcedure(procedure, values(arguments));
+        } catch (const DbError &e) {
+            QVERIFY2(!e.Description().contains(QStringLiteral("arguments")), qPrintable(e.Description()));
+        }
         for (int wrong : {arguments - 1, arguments + 1}) {
             if (wrong < 0)
                 continue;

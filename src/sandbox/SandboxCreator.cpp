@@ -243,13 +243,15 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     const QString usage = QStringLiteral(
         "usage: talvenkel-sandbox create DIR [--force]\n"
         "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N] [--treatments N] [--reversals N]\n"
+        "                                      [--walk-ins N]\n"
         "\n"
         "create    builds a new sandbox of the hospital databases in DIR with the seed data;\n"
         "          an existing sandbox is kept unless --force is given.\n"
         "generate  fills the sandbox in DIR (created first when there is none) with a large\n"
         "          unit: N patients (default 200000), N charge lines (1000000), N other\n"
         "          revenues (20000) and N hemodialysis treatment records (20000), and\n"
-        "          reverses N of every thousand charge lines (0).\n"
+        "          reverses N of every thousand charge lines (0); --walk-ins N adds N\n"
+        "          walk-in patients besides.\n"
         "The seeded users' password comes from TALVENKEL_SANDBOX_PASSWORD, or is asked for.\n");
     if (arguments.size() < 3) {
         err << usage;
@@ -259,6 +261,7 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     const QString folder = arguments.at(2);
     bool force = false;
     SandboxGenerator::Counts counts;
+    qint64 walkIns = 0;   // walk-in patients added after the unit
     for (int i = 3; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
         qint64 *target = nullptr;
@@ -278,6 +281,8 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             for (const auto &o : options)
                 if (a == QLatin1String(o.option))
                     target = &(counts.*o.count);
+            if (a == QLatin1String("--walk-ins"))
+                target = &walkIns;
         }
         if (!target) {
             err << "talvenkel-sandbox: unknown option \"" << a << "\"\n" << usage;
@@ -320,6 +325,8 @@ int SandboxCreator::commandLine(const QStringList &arguments)
                 << " out-patient visits), " << r.charges << " charge lines (" << r.reversals << " reversed), " << r.revenues
                 << " other revenues and " << r.treatments << " treatment records in "
                 << QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) << " s\n";
+            if (walkIns > 0)
+                out << "Added " << SandboxGenerator::addWalkIns(folder, walkIns) << " walk-in patients\n";
         }
         return 0;
     } catch (const DbError &e) {

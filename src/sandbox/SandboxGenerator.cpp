@@ -235,6 +235,30 @@ QString SandboxGenerator::lastName(quint32 index)
 }
 
 namespace {
+// Binds ?1 to ?10 of the patient insert (hospital number, names, sex, birth date, civil
+// status, street, barangay, address code) for one generated person, and answers the
+// moment of the person's first visit, in seconds within the span.
+qint64 bindPerson(sqlite3_stmt *pat, const QByteArray &hosp, std::mt19937 &rng, qint64 span)
+{
+    auto pick = [&rng](size_t n) { return size_t(rng() % n); };
+    const bool male = pick(2) == 0;
+    const qint64 admitted = qint64(pick(size_t(span)));
+    const QDate birth = QDate(1935, 1, 1).addDays(qint64(pick(30000)));
+    Db::bind(pat, 1, hosp);
+    Db::bind(pat, 2, SandboxGenerator::lastName(quint32(rng())).toLatin1());
+    Db::bind(pat, 3, male ? kFirstMale[pick(count(kFirstMale))] : kFirstFemale[pick(count(kFirstFemale))]);
+    Db::bind(pat, 4, SandboxGenerator::lastName(quint32(rng())).toLatin1());
+    Db::bind(pat, 5, male ? "M" : "F");
+    Db::bind(pat, 6, birth.toString(QStringLiteral("yyyy-MM-dd")).toLatin1());
+    Db::bind(pat, 7, QByteArray::number(qint64(pick(6))));
+    Db::bind(pat, 8, QByteArray::number(qint64(1 + pick(250))) + ' ' + kStreets[pick(count(kStreets))]);
+    Db::bind(pat, 9, kBarangays[pick(count(kBarangays))]);
+    Db::bind(pat, 10, kZip[pick(count(kZip))]);
+    return admitted;
+}
+} // namespace
+
+namespace {
 // What every fill step works with: the open sandbox, the one random sequence (the same
 // counts always give the same unit), the counts asked for, the tally, and the visits made
 // so far, for the steps that hang records on them.
@@ -306,19 +330,7 @@ void fillPatients(Fill &f)
     for (qint64 i = 0; i < counts.patients; ++i) {
         const bool walk = pick(10) == 0;
         const QByteArray hosp = walk ? "W" + QByteArray::number(walkIn++).rightJustified(6, '0') : QByteArray::number(hospNo++);
-        const bool male = pick(2) == 0;
-        const qint64 admitted = qint64(pick(size_t(span)));
-        const QDate birth = QDate(1935, 1, 1).addDays(qint64(pick(30000)));
-        Db::bind(pat, 1, hosp);
-        Db::bind(pat, 2, SandboxGenerator::lastName(quint32(rng())).toLatin1());
-        Db::bind(pat, 3, male ? kFirstMale[pick(count(kFirstMale))] : kFirstFemale[pick(count(kFirstFemale))]);
-        Db::bind(pat, 4, SandboxGenerator::lastName(quint32(rng())).toLatin1());
-        Db::bind(pat, 5, male ? "M" : "F");
-        Db::bind(pat, 6, birth.toString(QStringLiteral("yyyy-MM-dd")).toLatin1());
-        Db::bind(pat, 7, QByteArray::number(qint64(pick(6))));
-        Db::bind(pat, 8, QByteArray::number(qint64(1 + pick(250))) + ' ' + kStreets[pick(count(kStreets))]);
-        Db::bind(pat, 9, kBarangays[pick(count(kBarangays))]);
-        Db::bind(pat, 10, kZip[pick(count(kZip))]);
+        const qint64 admitted = bindPerson(pat, hosp, rng, span);
         Db::bind(pat, 11, walk ? "W" : "R");
         Db::bind(pat, 12, isoDateTime(admitted));
         db.step(pat, "adding patients");
@@ -559,4 +571,40 @@ qint64 SandboxGenerator::addReversals(const QString &folder, qint64 perThousand)
         }
         throw;
     }
+}
+
+qint64 SandboxGenerator::addWalkIns(const QString &folder, qint64 walkIns)
+{
+    if (!SandboxCreator::exists(folder))
+        throw DbError(DbError::NotOpen, QStringLiteral("There is no sandbox in \"%1\" to fill.").arg(folder));
+    if (walkIns < 0)
+        throw DbError(DbError::BadValue, QStringLiteral("The counts must not be negative."));
+    Db db(folder);
+    std::mt19937 rng(20261219u);
+    db.exec("BEGIN IMMEDIATE");
+    try {
+        // The unit's own patient insert, so walk-ins added here are the generator's people.
+        sqlite3_stmt *pat = db.prepare(
+            "INSERT INTO PATIENT_DATA.tbPatient (HospNum, LastName, FirstName, MiddleName, Sex, BirthDate, Age, CivilStatusID, "
+            "HouseStreet, Barangay, ZipCode, PatientKind, CreatedDate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL, ?7, ?8, ?9, ?10, 'W', ?11)");
+        qint64 next = qMax<qint64>(db.scalar("SELECT NextNum FROM PATIENT_DATA.tbWalkInNum"), 1);
+        for (qint64 i = 0; i < walkIns; ++i) {
+            const qint64 created = bindPerson(pat, "W" + QByteArray::number(next++).rightJustified(6, '0'), rng,
+                                              qint64(3) * 365 * 86400);
+            Db::bind(pat, 11, isoDateTime(created));
+            db.step(pat, "adding walk-in patients");
+        }
+        sqlite3_stmt *walkNext = db.prepare("UPDATE PATIENT_DATA.tbWalkInNum SET NextNum = ?1");
+        sqlite3_bind_int64(walkNext, 1, next);
+        db.step(walkNext, "updating the walk-in numbers");
+        db.exec("COMMIT");
+    } catch (...) {
+        try {
+            db.exec("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+    db.exec("ANALYZE");
+    return walkIns;
 }

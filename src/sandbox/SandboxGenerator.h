@@ -32,6 +32,10 @@ public:
     // list's cancellation stores them: a 'C' line of the same slip, code and amount, two
     // hours after the charge. The same lines for the same share; returns the lines added.
     static qint64 addReversals(const QString &folder, qint64 perThousand);
+    // Adds walk-in (cash) patients only, numbered after the walk-ins already there, with
+    // the generator's names; answers how many were added. For the walk-in lists at the
+    // size of their row limit.
+    static qint64 addWalkIns(const QString &folder, qint64 count);
 
     // The last names the generator gives out (for tests and the benchmark).
     static QString lastName(quint32 index);

@@ -8,7 +8,9 @@
 
 #include "charges/frmListCharges.h"
 #include "charges/frmPostCharges.h"
+#include "charges/frmReprint.h"
 #include "patients/frmSearchPatient.h"
+#include "patients/frmWalkInUpdate.h"
 
 #include "components/ComponentRegistry.h"
 #include "components/OtherComponents.h"
@@ -527,7 +529,7 @@ void frmMain::mnuListCharges_Click()
 
 void frmMain::mnuDuplicate_Click()
 {
-    // frmReprint, child.
+    session().showChild(session().window<frmReprint>());
 }
 
 void frmMain::mSetup_Click()
@@ -559,7 +561,8 @@ void frmMain::Image1_DblClick()
 
 void frmMain::showWalkInUpdate()
 {
-    // frmWalkInUpdate, modal.
+    frmWalkInUpdate w(this);
+    w.exec();
 }
 
 void frmMain::showSearchPatient()

@@ -83,6 +83,7 @@ SqliteBackend::SqliteBackend(const QString &folder) : m_folder(folder)
             giveUp(DbError::NotOpen, QStringLiteral("The sandbox database %1 %2 (%3).")
                                          .arg(db, QLatin1String(failure), QString::fromUtf8(sqlite3_errmsg(m_db))));
     };
+    addFunctions(m_db);
     for (const QString &db : databaseNames()) {
         const QString file = databaseFile(folder, db);
         sqlite3_stmt *st = nullptr;
@@ -574,6 +575,17 @@ bool SqliteBackend::holdsSeveralStatements(const QString &sql)
 int SqliteBackend::argumentCount(const QString &sql)
 {
     return SqlScanner::highestPlace(sql);
+}
+
+void SqliteBackend::addFunctions(sqlite3 *db)
+{
+    sqlite3_create_function(
+        db, "raise_error", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context *ctx, int, sqlite3_value **argv) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+            sqlite3_result_error(ctx, text ? text : "the call was refused", -1);
+        },
+        nullptr, nullptr);
 }
 
 void SqliteBackend::setDefaultDatabase(const QString &database) { m_defaultDatabase = database; }

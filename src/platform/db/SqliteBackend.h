@@ -58,6 +58,9 @@ public:
 
     // The number of arguments a procedure's SQL takes: its highest ?N.
     static int argumentCount(const QString &sql);
+    // Adds the functions the sandbox's procedures use to a connection: raise_error(text)
+    // refuses the call with that text, as a procedure on the server raises an error.
+    static void addFunctions(sqlite3 *db);
 
     sqlite3 *handle() const { return m_db; }
     // True when a statement text holds more than one statement.
