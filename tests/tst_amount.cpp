@@ -53,16 +53,23 @@ private slots:
         QTest::newRow("sign only") << "-" << false << "";
         QTest::newRow("point only") << "." << false << "";
         QTest::newRow("too many digits") << "1234567890123456789" << false << "";
+        QTest::newRow("a real with an exponent") << "1.5e3" << true << "1500.00";
+        QTest::newRow("a small real") << "2.5E-2" << true << "0.03";
+        QTest::newRow("exponent without digits") << "1e" << false << "";
     }
     void parse()
     {
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QFETCH(QString, expected);
-        const std::optional<Amount> a = Amount::parse(text);
+        const std::optional<Amount> a = Amount::tryParse(text);
         QCOMPARE(a.has_value(), valid);
         if (valid)
             QCOMPARE(a->toString(), expected);
+        // The same through the form that reads a non-number as zero.
+        bool ok = !valid;
+        QCOMPARE(Amount::parse(text, &ok).toString(), valid ? expected : QStringLiteral("0.00"));
+        QCOMPARE(ok, valid);
     }
 
     // price x quantity, rounded once, half away from zero, to the centavo.

@@ -264,7 +264,7 @@ bool frmPostCharges::checkLines()
             return false;
         }
         const QString amount = e.cell(r, ChargeGridEditor::colAmount).trimmed();
-        const std::optional<Amount> a = Amount::parse(amount);
+        const std::optional<Amount> a = Amount::tryParse(amount);
         if (!amount.isEmpty() && (!a || a->isNegative())) {
             MessageBox::show(QStringLiteral("Line %1: %2").arg(r).arg(a ? ChargeGridEditor::negativeMessage()
                                                                            : QStringLiteral("The amount is not a number.")),
@@ -341,15 +341,8 @@ bool frmPostCharges::SaveCharges()
     };
     c->BeginTrans();
     try {
+        // Refuses a counter table without its one row, and a number another desk took.
         const QString number = c->takeCounter(counterTable(), QStringLiteral("ChargeSlip"));
-        if (number.isEmpty()) {
-            c->RollbackTrans();
-            MessageBox::show(QStringLiteral("There is no charge slip number to take: the counter table %1 holds no row. "
-                                            "Nothing was saved; please notify the system administrator.")
-                                 .arg(counterTable()),
-                             MessageBox::Critical);
-            return false;
-        }
         slip = QStringLiteral("H") + number.trimmed() + QStringLiteral("C");
         storeLines(slip);
         // The print buffer is one table for every desk: the slip's rows are read now,
@@ -365,11 +358,13 @@ bool frmPostCharges::SaveCharges()
         c->CommitTrans();
     } catch (const DbError &err) {
         rollBack();
-        const QString why = err.Number() == DbError::CounterTaken
-            ? QStringLiteral("another desk took the same charge slip number at that moment")
-            : err.Description();
-        MessageBox::show(QStringLiteral("Nothing was saved: %1. The lines are still here; press Save/Print again.").arg(why),
-                         MessageBox::Critical);
+        QString why = err.Description().trimmed();
+        if (!why.contains(QStringLiteral("Nothing was saved"))) {
+            if (why.endsWith(QLatin1Char('.')))
+                why.chop(1);
+            why = QStringLiteral("Nothing was saved: %1.").arg(why);
+        }
+        MessageBox::show(why + QStringLiteral(" The lines are still here; press Save/Print again."), MessageBox::Critical);
         return false;
     } catch (...) {
         rollBack();

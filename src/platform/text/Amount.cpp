@@ -54,6 +54,34 @@ bool readNumber(const QString &text, qsizetype &pos, Decimal &out)
     }
     if (!sawDigit)
         return false;
+    // An exponent, as the database may write a real ("1.5e3", "2E-2").
+    if (pos + 1 < n && (text.at(pos) == QLatin1Char('e') || text.at(pos) == QLatin1Char('E'))) {
+        qsizetype p = pos + 1;
+        bool minus = false;
+        if (text.at(p) == QLatin1Char('+') || text.at(p) == QLatin1Char('-')) {
+            minus = text.at(p) == QLatin1Char('-');
+            ++p;
+        }
+        if (p < n && text.at(p).isDigit()) {
+            int exponent = 0;
+            while (p < n && text.at(p).isDigit()) {
+                exponent = exponent * 10 + text.at(p).digitValue();
+                if (exponent > kMaxDigits)
+                    return false;
+                ++p;
+            }
+            pos = p;
+            scale += minus ? exponent : -exponent;
+            while (scale < 0) {
+                if (++digits > kMaxDigits)
+                    return false;
+                mantissa *= 10;
+                ++scale;
+            }
+            if (scale > kMaxDigits)
+                return false;
+        }
+    }
     out.mantissa = negative ? -mantissa : mantissa;
     out.scale = scale;
     return true;
@@ -133,12 +161,20 @@ Amount Amount::fromDecimal(const Decimal &value)
 
 Amount Amount::fromText(const QString &text) { return fromDecimal(Decimal::prefix(text)); }
 
-std::optional<Amount> Amount::parse(const QString &text)
+std::optional<Amount> Amount::tryParse(const QString &text)
 {
     const std::optional<Decimal> d = Decimal::parse(text);
     if (!d)
         return std::nullopt;
     return fromDecimal(*d);
+}
+
+Amount Amount::parse(const QString &text, bool *ok)
+{
+    const std::optional<Amount> a = tryParse(text);
+    if (ok)
+        *ok = a.has_value();
+    return a.value_or(Amount());
 }
 
 Amount Amount::product(const Decimal &price, const Decimal &quantity, bool *ok)

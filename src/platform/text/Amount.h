@@ -15,9 +15,9 @@ struct Decimal
     int scale = 0;
 
     // The whole text (blanks at its ends allowed) as a number: an optional sign, digits
-    // with optional thousands commas ("1,250"), an optional decimal point and decimals.
-    // Nothing when the text is empty or anything else ("1.2.3", "12 pcs", "abc") or has
-    // more than 18 digits.
+    // with optional thousands commas ("1,250"), an optional decimal point and decimals, an
+    // optional exponent ("1.5e3"). Nothing when the text is empty or anything else
+    // ("1.2.3", "12 pcs", "abc") or has more than 18 digits.
     static std::optional<Decimal> parse(const QString &text);
     // The number at the start of the text, leading blanks skipped ("12 pcs" is 12,
     // "1,500" is 1500, "1.2.3" is 1.2); a text that does not start with a number is 0.
@@ -44,8 +44,12 @@ public:
     // skipped, thousands commas read as such: "1,500" is 1500.00); a text that does not
     // start with a number, and the empty text, count as 0.00.
     static Amount fromText(const QString &text);
-    // The whole text as an amount; nothing when it is not a number (see Decimal::parse).
-    static std::optional<Amount> parse(const QString &text);
+    // The whole text as an amount ("1,250.50", "-12.5", "125", or "1.5e3" as the database
+    // may write a real); more than two decimals round half away from zero. A text that is
+    // not wholly a number reads as zero, and *ok tells the two apart.
+    static Amount parse(const QString &text, bool *ok = nullptr);
+    // The same, as nothing when the text is not a number.
+    static std::optional<Amount> tryParse(const QString &text);
 
     // price x quantity, rounded half away from zero to the centavo (1.5 x 0.57 = 0.86).
     // Rounding happens once, on the exact product, so a rate with three decimals is not
