@@ -15,7 +15,10 @@
 #include "platform/ui/MessageBox.h"
 #include "session/Session.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cstdio>
@@ -82,8 +85,10 @@ inline int run(const QString &folder, const QString &programFolder, const QStrin
             w->grdTable->setTextMatrix(r, ChargeGridEditor::colAmount, QStringLiteral("%1.00").arg(r * 10));
         }
         // Another desk holding the database or taking the number first: the cashier
-        // presses Save/Print again.
-        for (int attempt = 0;; ++attempt) {
+        // presses Save/Print again, a moment later.
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
             bool saved = false;
             try {
                 saved = w->SaveCharges();
@@ -93,10 +98,11 @@ inline int run(const QString &folder, const QString &programFolder, const QStrin
             }
             if (saved)
                 break;
-            if (attempt > 200) {
+            if (waited.elapsed() > 60000) {
                 std::fprintf(stderr, "%s\n", qPrintable(lastMessage));
                 return 3;
             }
+            QThread::msleep(1 + QRandomGenerator::global()->bounded(10));
         }
         const QString slip = s.gReport ? s.gReport->renderedFragments().join(QLatin1Char('\n')) : QString();
         static const QRegularExpression anyMark(QStringLiteral("DESK-[^-<]+-\\d+-\\d"));
