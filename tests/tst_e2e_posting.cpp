@@ -23,20 +23,6 @@
 
 using namespace ShellFixture;
 
-// A program folder with a fresh sandbox and configuration, one good sign-in queued, and
-// every message recorded; Main(false) then starts the real program on it.
-struct SignedInDesk
-{
-    TestSandbox sb;
-    Logins logins;
-    MessageBoxHook boxes;
-    SignedInDesk()
-    {
-        prepare(sb);
-        logins.good();
-    }
-};
-
 class tst_e2e_posting : public QObject
 {
     Q_OBJECT
@@ -211,7 +197,7 @@ private slots:
         cs.OtherSectionID = QStringLiteral("HC");
         QVERIFY(cs.SearchListing(QStringLiteral("HC001"), 21));
         QCOMPARE(cs.OtherRevenueRecord.OtherRevenue, QStringLiteral("HEMODIALYSIS SESSION"));
-        QCOMPARE(cs.OtherRevenueRecord.rateFor(QStringLiteral("C")), 2800.0);
+        QCOMPARE(cs.OtherRevenueRecord.rateFor(QStringLiteral("C")).toString(), QStringLiteral("2800.00"));
         QCOMPARE(boxes.count(), 0);
         clsCodeSearch::setChooser({});
     }

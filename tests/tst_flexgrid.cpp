@@ -210,6 +210,64 @@ private slots:
         QCOMPARE(g.Row(), 1);
         QCOMPARE(g.TopRow(), 1);
     }
+
+    // Rows added and removed at the bottom keep every other cell and the current cell;
+    // rows removed are gone for good, bound ones too.
+    void resizeRowsKeepsCellsAndCurrentCell()
+    {
+        FlexGrid g;
+        g.bind(makeResult(6, {QStringLiteral("a"), QStringLiteral("b")}));
+        g.setTextMatrix(2, 2, QStringLiteral("typed"));
+        g.setRow(3);
+        g.setCol(2);
+        QSignalSpy moved(&g, &FlexGrid::RowColChange);
+        g.appendRow();
+        QCOMPARE(g.Rows(), 8);
+        QCOMPARE(g.Row(), 3);
+        QCOMPARE(g.Col(), 2);
+        QCOMPARE(g.TextMatrix(7, 1), QString());
+        QCOMPARE(g.TextMatrix(2, 2), QStringLiteral("typed"));
+        QCOMPARE(g.TextMatrix(6, 1), QStringLiteral("r5c0"));
+
+        g.resizeRows(3);   // rows 3 to 7 go; the current row stays inside the grid
+        QCOMPARE(g.Rows(), 3);
+        QCOMPARE(g.Row(), 2);
+        QCOMPARE(moved.count(), 0);
+        g.resizeRows(7);
+        for (int r = 3; r < 7; ++r)
+            QCOMPARE(g.TextMatrix(r, 1), QString());   // not the bound rows again
+        QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("r0c0"));
+        QCOMPARE(g.TextMatrix(2, 2), QStringLiteral("typed"));
+        g.setRows(9);   // the same through a reset of the shape
+        QCOMPARE(g.TextMatrix(5, 1), QString());
+    }
+
+    // The program's moves and the user's are told apart.
+    void userMovesAreToldApart()
+    {
+        FlexGrid g;
+        g.setRows(4);
+        g.setCols(4);
+        g.resize(400, 200);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QSignalSpy any(&g, &FlexGrid::RowColChange);
+        QSignalSpy byUser(&g, &FlexGrid::RowColChangeByUser);
+        g.setRow(2);
+        g.setCol(3);
+        QCOMPARE(any.count(), 2);
+        QCOMPARE(byUser.count(), 0);
+        const QRect cell = g.cellRect(3, 2);
+        QVERIFY(!cell.isEmpty());
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.viewport()->mapFrom(&g, cell.center()));
+        QCOMPARE(g.Row(), 3);
+        QCOMPARE(g.Col(), 2);
+        QCOMPARE(byUser.count(), 1);
+        QCOMPARE(any.count(), 3);
+        g.setColWidth(3, 0);
+        QVERIFY(g.cellRect(1, 3).isEmpty());   // a column of width 0 has no place
+        QVERIFY(g.cellRect(0, 1).isEmpty());   // nor has a fixed cell
+    }
 };
 
 QTEST_MAIN(tst_flexgrid)

@@ -96,9 +96,9 @@ private slots:
         case 13: got = {codes().CivilStatusRecord.ResultCode, codes().CivilStatusRecord.CivilStatus}; break;
         case 21:
             got = {codes().OtherRevenueRecord.ResultCode, codes().OtherRevenueRecord.OtherRevenue};
-            QCOMPARE(codes().OtherRevenueRecord.RateA, 2500.0);
-            QCOMPARE(codes().OtherRevenueRecord.RateH, 3200.0);
-            QCOMPARE(codes().OtherRevenueRecord.rateFor(QStringLiteral("c ")), 2700.0);
+            QCOMPARE(codes().OtherRevenueRecord.RateA.toString(), QStringLiteral("2500.00"));
+            QCOMPARE(codes().OtherRevenueRecord.RateH.toString(), QStringLiteral("3200.00"));
+            QCOMPARE(codes().OtherRevenueRecord.rateFor(QStringLiteral("c ")).toString(), QStringLiteral("2700.00"));
             break;
         }
         QCOMPARE(got, record);

@@ -66,15 +66,15 @@ const KindSource *sourceFor(int kind)
     }
 }
 
-double number(const RecordSet &rs, qsizetype row, const char *column)
+Amount number(const RecordSet &rs, qsizetype row, const char *column)
 {
-    return rs.value(row, QString::fromLatin1(column)).trimmed().toDouble();
+    return Amount::fromText(rs.value(row, QString::fromLatin1(column)));
 }
 } // namespace
 
 void clsCodeSearch::setChooser(Chooser c) { chooser() = std::move(c); }
 
-double clsCodeSearch::OtherRevenueRecordT::rateFor(const QString &roomClass) const
+Amount clsCodeSearch::OtherRevenueRecordT::rateFor(const QString &roomClass) const
 {
     const QString c = roomClass.trimmed().toUpper();
     if (c == QLatin1String("B")) return RateB;

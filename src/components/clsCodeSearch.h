@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/Component.h"
+#include "platform/text/Amount.h"
 
 #include <QString>
 #include <functional>
@@ -25,8 +26,8 @@ public:
     struct OtherRevenueRecordT
     {
         QString ResultCode, OtherRevenue;
-        double RateA = 0, RateB = 0, RateC = 0, RateD = 0, RateE = 0, RateF = 0, RateG = 0, RateH = 0;
-        double rateFor(const QString &roomClass) const;
+        Amount RateA, RateB, RateC, RateD, RateE, RateF, RateG, RateH;
+        Amount rateFor(const QString &roomClass) const;
     };
 
     enum Kind { Address = 0, Doctor = 1, CivilStatusKind = 13, OtherRevenueKind = 21 };

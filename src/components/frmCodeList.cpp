@@ -30,13 +30,13 @@ frmCodeList::frmCodeList(const QString &caption, const RecordSet &rows, const QS
     lstResults->setHeaderLabels(headers);
     lstResults->header()->setStretchLastSection(true);
     for (qsizetype r = 0; r < m_rows.RecordCount(); ++r) {
-        auto *item = new QTreeWidgetItem(lstResults);
+        QStringList texts;
         for (int c = 0; c < m_columns.size(); ++c)
-            item->setText(c, m_rows.value(r, m_columns.at(c)).trimmed());
-        item->setData(0, Qt::UserRole, int(r));
+            texts << m_rows.value(r, m_columns.at(c)).trimmed();
+        // What a typed text is looked for in, one line per column, read once.
+        m_haystack << texts.join(QLatin1Char('\n'));
+        m_texts << texts;
     }
-    for (int c = 0; c < m_columns.size(); ++c)
-        lstResults->resizeColumnToContents(c);
     layout->addWidget(lstResults);
 
     auto *buttons = new QDialogButtonBox(this);
@@ -52,24 +52,32 @@ frmCodeList::frmCodeList(const QString &caption, const RecordSet &rows, const QS
     resize(520, 380);
     txtSearch->setText(text.trimmed());
     narrow();
+    for (int c = 0; c < m_columns.size(); ++c)
+        lstResults->resizeColumnToContents(c);
 }
 
+// The list holds only the matching lines: rebuilding a few hundred lines costs less than
+// hiding thousands one by one.
 void frmCodeList::narrow()
 {
     const QString needle = txtSearch->text().trimmed();
-    QTreeWidgetItem *first = nullptr;
-    for (int i = 0; i < lstResults->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = lstResults->topLevelItem(i);
-        bool match = needle.isEmpty();
-        for (int c = 0; !match && c < m_columns.size(); ++c)
-            match = item->text(c).contains(needle, Qt::CaseInsensitive);
-        item->setHidden(!match);
-        if (match && !first)
-            first = item;
+    const int keep = currentRow();
+    QList<QTreeWidgetItem *> items;
+    QTreeWidgetItem *current = nullptr;
+    for (int r = 0; r < m_haystack.size(); ++r) {
+        if (!needle.isEmpty() && !m_haystack.at(r).contains(needle, Qt::CaseInsensitive))
+            continue;
+        auto *item = new QTreeWidgetItem(m_texts.at(r));
+        item->setData(0, Qt::UserRole, r);
+        if (r == keep)
+            current = item;
+        items << item;
     }
-    QTreeWidgetItem *current = lstResults->currentItem();
-    if (!current || current->isHidden())
-        lstResults->setCurrentItem(first);
+    lstResults->setUpdatesEnabled(false);
+    lstResults->clear();
+    lstResults->insertTopLevelItems(0, items);
+    lstResults->setUpdatesEnabled(true);
+    lstResults->setCurrentItem(current ? current : items.value(0));
 }
 
 int frmCodeList::currentRow() const
@@ -80,13 +88,7 @@ int frmCodeList::currentRow() const
     return item->data(0, Qt::UserRole).toInt();
 }
 
-int frmCodeList::visibleCount() const
-{
-    int n = 0;
-    for (int i = 0; i < lstResults->topLevelItemCount(); ++i)
-        n += lstResults->topLevelItem(i)->isHidden() ? 0 : 1;
-    return n;
-}
+int frmCodeList::visibleCount() const { return lstResults->topLevelItemCount(); }
 
 void frmCodeList::choose()
 {

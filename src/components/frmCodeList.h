@@ -38,4 +38,6 @@ private:
     void choose();
     RecordSet m_rows;
     QStringList m_columns;
+    QList<QStringList> m_texts;   // per row: the texts its line shows
+    QStringList m_haystack;       // per row: those texts, one line each
 };

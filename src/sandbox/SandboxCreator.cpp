@@ -243,14 +243,15 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     const QString usage = QStringLiteral(
         "usage: talvenkel-sandbox create DIR [--force]\n"
         "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N] [--treatments N] [--reversals N]\n"
-        "                                      [--walk-ins N]\n"
+        "                                      [--medicines N] [--walk-ins N]\n"
         "\n"
         "create    builds a new sandbox of the hospital databases in DIR with the seed data;\n"
         "          an existing sandbox is kept unless --force is given.\n"
         "generate  fills the sandbox in DIR (created first when there is none) with a large\n"
         "          unit: N patients (default 200000), N charge lines (1000000), N other\n"
         "          revenues (20000) and N hemodialysis treatment records (20000), and\n"
-        "          reverses N of every thousand charge lines (0); --walk-ins N adds N\n"
+        "          reverses N of every thousand charge lines (0), with N medicines and\n"
+        "          supplies (5000) at stock locations 1 and 52; --walk-ins N adds N\n"
         "          walk-in patients besides.\n"
         "The seeded users' password comes from TALVENKEL_SANDBOX_PASSWORD, or is asked for.\n");
     if (arguments.size() < 3) {
@@ -277,6 +278,7 @@ int SandboxCreator::commandLine(const QStringList &arguments)
                 {"--revenues", &SandboxGenerator::Counts::revenues},
                 {"--treatments", &SandboxGenerator::Counts::treatments},
                 {"--reversals", &SandboxGenerator::Counts::reversalsPerThousand},
+                {"--medicines", &SandboxGenerator::Counts::medicines},
             };
             for (const auto &o : options)
                 if (a == QLatin1String(o.option))
@@ -323,7 +325,8 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             const SandboxGenerator::Result r = SandboxGenerator::generate(folder, counts);
             out << "Added " << r.patients << " patients (" << r.admissions << " admissions, " << r.visits
                 << " out-patient visits), " << r.charges << " charge lines (" << r.reversals << " reversed), " << r.revenues
-                << " other revenues and " << r.treatments << " treatment records in "
+                << " other revenues, " << r.treatments << " treatment records and " << r.medicines
+                << " medicines and supplies in "
                 << QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) << " s\n";
             if (walkIns > 0)
                 out << "Added " << SandboxGenerator::addWalkIns(folder, walkIns) << " walk-in patients\n";

@@ -301,6 +301,51 @@ void fillRevenues(Fill &f)
     }
 }
 
+const char *const kDrugWords[] = {"HEPARIN", "EPOETIN", "IRON SUCROSE", "CALCITRIOL", "SEVELAMER", "AMLODIPINE",
+                                  "FUROSEMIDE", "OMEPRAZOLE", "PARACETAMOL", "CEFUROXIME", "INSULIN", "FOLIC ACID",
+                                  "VITAMIN B COMPLEX", "SODIUM BICARBONATE", "CALCIUM CARBONATE", "LOSARTAN"};
+const char *const kDrugForms[] = {"TAB", "CAP", "VIAL", "AMPULE", "SYRUP", "SACHET"};
+const char *const kSupplyWords[] = {"DIALYZER", "BLOODLINE SET", "FISTULA NEEDLE", "GAUZE", "SYRINGE", "GLOVES",
+                                    "TRANSDUCER PROTECTOR", "CATHETER", "ACID CONCENTRATE", "BICARBONATE CONCENTRATE"};
+
+// Centavos as the decimal text the database keeps: no rounding on the way in.
+QByteArray priceText(qint64 cents)
+{
+    return QByteArray::number(cents / 100) + '.' + QByteArray::number(cents % 100).rightJustified(2, '0');
+}
+
+// Medicines at the pharmacy (location "1", codes M...) and dialysis supplies (location
+// "52", codes S...), numbered after the rows already there; every tenth is also stocked at
+// the other location, as heparin is.
+void fillMedicines(Fill &f)
+{
+    Db &db = f.db;
+    sqlite3_stmt *st = db.prepare(
+        "INSERT INTO INVENTORY.tbInvMaster (ItemID, LocationID, ItemName, GenericName, SellingPriceIn, SellingPriceOut, OnHand) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    const qint64 base = 200000 + db.scalar("SELECT count(*) FROM INVENTORY.tbInvMaster");
+    for (qint64 i = 0; i < f.counts.medicines; ++i) {
+        const bool supply = i % 3 == 2;
+        const QByteArray code = QByteArray(supply ? "S" : "M") + QByteArray::number(base + i);
+        const QByteArray generic = supply ? kSupplyWords[f.pick(count(kSupplyWords))] : kDrugWords[f.pick(count(kDrugWords))];
+        const QByteArray name = generic + ' ' + QByteArray::number(qint64(5 + f.pick(200)) * 5)
+                                + (supply ? QByteArray(" PCS") : QByteArray("MG ") + kDrugForms[f.pick(count(kDrugForms))]);
+        const qint64 cents = qint64(50 + f.pick(400000));
+        const char *locations[2] = {supply ? "52" : "1", supply ? "1" : "52"};
+        for (int l = 0; l < (i % 10 == 0 ? 2 : 1); ++l) {
+            Db::bind(st, 1, code);
+            Db::bind(st, 2, locations[l]);
+            Db::bind(st, 3, name);
+            Db::bind(st, 4, generic);
+            Db::bind(st, 5, priceText(cents));
+            Db::bind(st, 6, priceText(cents - cents / 20));
+            Db::bind(st, 7, double(f.pick(2000)));
+            db.step(st, "adding medicines and supplies");
+        }
+        ++f.result.medicines;
+    }
+}
+
 void fillPatients(Fill &f)
 {
     Db &db = f.db;
@@ -525,14 +570,14 @@ void fillReversals(Fill &f)
 // in Counts and Result, and one more line in the command line's option table
 // (SandboxCreator::commandLine).
 using Step = void (*)(Fill &);
-const Step kSteps[] = {fillRevenues, fillPatients, fillCharges, fillTreatments, fillReversals};
+const Step kSteps[] = {fillRevenues, fillMedicines, fillPatients, fillCharges, fillTreatments, fillReversals};
 } // namespace
 
 SandboxGenerator::Result SandboxGenerator::generate(const QString &folder, const Counts &counts)
 {
     if (!SandboxCreator::exists(folder))
         throw DbError(DbError::NotOpen, QStringLiteral("There is no sandbox in \"%1\" to fill.").arg(folder));
-    if (counts.patients < 0 || counts.charges < 0 || counts.revenues < 0 || counts.treatments < 0)
+    if (counts.patients < 0 || counts.charges < 0 || counts.revenues < 0 || counts.treatments < 0 || counts.medicines < 0)
         throw DbError(DbError::BadValue, QStringLiteral("The counts must not be negative."));
     Db db(folder);
     Result result;

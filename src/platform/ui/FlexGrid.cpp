@@ -75,6 +75,8 @@ public:
             return {};
         if (row == 0)
             return m_rs.columnName(col - 1);
+        if (row > m_boundRows)
+            return {};
         return m_rs.value(row - 1, col - 1);
     }
 
@@ -98,6 +100,7 @@ public:
         m_overrides.clear();
         m_rows = int(m_rs.RecordCount()) + 1;
         m_cols = m_rs.columnCount() + 1;
+        m_boundRows = m_rows - 1;
         endResetModel();
     }
 
@@ -106,6 +109,7 @@ public:
         beginResetModel();
         m_rs = RecordSet();
         m_overrides.clear();
+        m_boundRows = 0;
         endResetModel();
     }
 
@@ -126,13 +130,24 @@ public:
         beginResetModel();
         m_rows = rows;
         m_cols = cols;
-        for (auto it = m_overrides.begin(); it != m_overrides.end();) {
-            if (int(it.key() >> 32) >= rows || int(it.key() & 0xffffffffu) >= cols)
-                it = m_overrides.erase(it);
-            else
-                ++it;
-        }
+        dropBeyond(rows, cols);
         endResetModel();
+    }
+
+    // Rows added or removed at the bottom, as row insertions and removals (no reset).
+    void setRowCount(int rows)
+    {
+        rows = std::max(rows, 1);
+        if (rows > m_rows) {
+            beginInsertRows({}, m_rows - 1, rows - 2);
+            m_rows = rows;
+            endInsertRows();
+        } else if (rows < m_rows) {
+            beginRemoveRows({}, rows - 1, m_rows - 2);
+            m_rows = rows;
+            dropBeyond(rows, m_cols);
+            endRemoveRows();
+        }
     }
 
     void setAlignment(int col, Qt::Alignment a) { m_align.insert(col, a); }
@@ -150,12 +165,26 @@ public:
 private:
     static quint64 key(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
 
+    // Forgets what lay beyond a smaller shape: written cells and bound rows alike, so
+    // that rows added later start empty.
+    void dropBeyond(int rows, int cols)
+    {
+        m_boundRows = std::min(m_boundRows, rows - 1);
+        for (auto it = m_overrides.begin(); it != m_overrides.end();) {
+            if (int(it.key() >> 32) >= rows || int(it.key() & 0xffffffffu) >= cols)
+                it = m_overrides.erase(it);
+            else
+                ++it;
+        }
+    }
+
     RecordSet m_rs;
     QHash<quint64, QString> m_overrides;
     QHash<int, Qt::Alignment> m_align;
     QHash<int, bool> m_bold;
     int m_rows = 2;    // as a new grid of the system: one fixed and one data row,
     int m_cols = 2;    // one fixed and one data column
+    int m_boundRows = 0;   // data rows still answered from the bound result
 };
 
 FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), m_model(new FlexGridModel(this))
@@ -196,6 +225,33 @@ void FlexGrid::setRows(int rows)
 {
     m_model->setShape(rows, Cols());
     afterReset();
+}
+
+void FlexGrid::resizeRows(int rows)
+{
+    const int row = m_row;
+    const int col = m_col;
+    {
+        // Removing the current row moves the view's current index: not a move of the user.
+        const bool was = std::exchange(m_silent, true);
+        m_model->setRowCount(rows);
+        m_silent = was;
+    }
+    applyWidths();
+    moveTo(std::min(row, Rows() - 1), col, false);
+}
+
+QRect FlexGrid::cellRect(int row, int col, bool scrollIntoView)
+{
+    if (row < 1 || col < 1 || row >= Rows() || col >= Cols() || isColumnHidden(col - 1) || columnWidth(col - 1) <= 0)
+        return {};
+    const QModelIndex idx = m_model->index(row - 1, col - 1);
+    if (scrollIntoView)
+        scrollTo(idx);
+    const QRect r = visualRect(idx);
+    if (!r.isValid() || !viewport()->rect().contains(r))
+        return {};
+    return r.translated(viewport()->mapTo(this, QPoint(0, 0)));
 }
 
 void FlexGrid::setCols(int cols)
@@ -246,6 +302,7 @@ void FlexGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     m_row = row;
     m_col = col;
     emit RowColChange();
+    emit RowColChangeByUser();
 }
 
 int FlexGrid::TopRow() const

@@ -25,6 +25,11 @@ public:
 
     int Rows() const;            // counting the header row
     void setRows(int rows);
+    // Changes the number of rows without resetting the grid: rows are added or removed at
+    // the bottom, the other cells and the current cell stay (the current row is kept
+    // inside the grid). Rows removed lose their text, bound ones too.
+    void resizeRows(int rows);
+    void appendRow() { resizeRows(Rows() + 1); }
     int Cols() const;            // counting the fixed column
     void setCols(int cols);
     int FixedRows() const { return 1; }
@@ -35,6 +40,10 @@ public:
     int Col() const;
     void setCol(int col);
     int TopRow() const;          // first visible data row
+    // Where a cell lies in the grid's own coordinates, scrolled into view first unless
+    // told not to; an empty rectangle for a fixed cell, a cell outside the grid, a column
+    // of width 0, or a cell not wholly in view.
+    QRect cellRect(int row, int col, bool scrollIntoView = true);
 
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
@@ -55,6 +64,7 @@ public:
 
 signals:
     void RowColChange();                 // the current cell changed
+    void RowColChangeByUser();           // ... by the user (click, arrow keys), after RowColChange
     void DblClick();
     void keyPressed(int key, const QString &text);   // a key typed in the grid
 
