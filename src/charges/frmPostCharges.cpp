@@ -1,5 +1,9 @@
 #include "frmPostCharges.h"
 
+#include "charges/ChargeGridEditor.h"
+#include "platform/db/RecordSet.h"
+#include "platform/ui/FlexGrid.h"
+
 #include "platform/ui/WindowPlacement.h"
 #include "patients/PatientHeader.h"
 #include "patients/frmSearchPatient.h"
@@ -91,10 +95,40 @@ frmPostCharges::frmPostCharges(QWidget *parent) : QWidget(parent)
                  {14, txtDateAdmitted}, {18, txtRoom}, {20, txtDoctor}, {22, txtSex}, {23, txtFirstName},
                  {28, txtDoctorID}, {30, Command1}, {35, Command2}, {36, txtDocID}, {37, txtRequestingDoc},
                  {40, cmdPrint}, {42, txtTAmount}});
+    grdTable = new FlexGrid(Frame2);
+    grdTable->setObjectName(QStringLiteral("grdTable"));
+    grdTable->setGeometry(Twips::rect(60, 150, 11310, 1790));
+    txtEntry = new QLineEdit(Frame2);
+    txtEntry->setObjectName(QStringLiteral("txtEntry"));
+    m_editor = new ChargeGridEditor(grdTable, txtEntry, txtTAmount, ChargeGridEditor::Layout::posting(), this);
+    m_editor->InitGrid();
+    m_editor->ComputeTotal();
+
     txtLastName->setFocus();
 }
 
 frmPostCharges::~frmPostCharges() = default;
+
+void frmPostCharges::takeRequest(const PatientContext &patient, const QString &requestingDoctorCode,
+                                 const QString &requestingDoctorName, const RecordSet &examLines)
+{
+    m_patient = patient;
+    header->show(patient);
+    // The request names no admitting doctor: an earlier patient's must not stay.
+    if (patient.admittingDoctor.isEmpty())
+        txtDoctor->setText(QStringLiteral(" "));
+    txtDocID->setText(requestingDoctorCode);
+    txtRequestingDoc->setText(requestingDoctorName);
+    const int lines = int(examLines.RecordCount());
+    grdTable->resizeRows(1);
+    grdTable->resizeRows(std::max(lines + 1, ChargeGridEditor::kLines + 1));
+    const int cols = std::min(examLines.columnCount(), ChargeGridEditor::kCols - 1);
+    for (int r = 0; r < lines; ++r)
+        for (int c = 0; c < cols; ++c)
+            grdTable->setTextMatrix(r + 1, c + 1, examLines.value(r, c));
+    m_editor->InitGrid();
+    m_editor->ComputeTotal();
+}
 
 QString frmPostCharges::patientSearchMode() const
 {

@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
+class ChargeGridEditor;
+class FlexGrid;
 class PatientHeader;
+class RecordSet;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +30,17 @@ public:
     QWidget *receiverWindow() override { return this; }
     // This window's own patient, as the last hand-over gave it.
     const PatientContext &patient() const { return m_patient; }
+
+    // A nursing request taken over: its patient (the requesting doctor in place of the
+    // admitting one, whose box is emptied), and its exam lines into the grid, each result
+    // row one line with its columns from column 1 on. The request is remembered in
+    // patient().requestNumber.
+    void takeRequest(const PatientContext &patient, const QString &requestingDoctorCode,
+                     const QString &requestingDoctorName, const RecordSet &examLines);
+    ChargeGridEditor *editor() const { return m_editor; }
+
+    FlexGrid *grdTable = nullptr;
+    QLineEdit *txtEntry = nullptr;
 
     PatientHeader *header = nullptr;
 
@@ -61,5 +75,6 @@ public:
     QLabel *lblMessage = nullptr;
 
 private:
+    ChargeGridEditor *m_editor = nullptr;
     PatientContext m_patient;
 };

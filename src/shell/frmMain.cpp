@@ -18,6 +18,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
+#include "requests/PendingPoll.h"
+#include "requests/frmNursingRequest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -285,6 +287,10 @@ void frmMain::buildToolbar()
     QPalette pal = pctPending->palette();
     pal.setColor(QPalette::Window, colorFromBgr(0xFF80FF));
     pctPending->setPalette(pal);
+
+    poll = new PendingPoll(pctPending, Picture1, Label1, this);
+    poll->tellStatus = [this](const QString &text) { sbStatusBar->showMessage(text); };
+    poll->showPatientPicker = [this] { showSearchPatient(); };
 }
 
 void frmMain::buildStatusBar()
@@ -516,7 +522,8 @@ void frmMain::mnuAbout_Click()
 
 void frmMain::Image1_DblClick()
 {
-    // frmNursingRequest, modal.
+    frmNursingRequest requests(this);
+    requests.exec();
 }
 
 void frmMain::showWalkInUpdate()
