@@ -166,7 +166,9 @@ void frmListCharges::Get_Charges()
         mshflexList->bind(std::move(rows));
         // The headers stay those of the format string; the columns past it keep the
         // grid's default width.
-        mshflexList->setFormatString(kListFormat);
+        const QStringList headers = kListFormat.split(QLatin1Char('|'));
+        for (int c = 0; c < int(headers.size()); ++c)
+            mshflexList->setTextMatrix(0, c, headers.at(c).startsWith(QLatin1Char('<')) ? headers.at(c).mid(1) : headers.at(c));
         for (int c = 0; c < 8; ++c)
             mshflexList->setColWidth(c, kListWidths[c]);
     }
