@@ -199,6 +199,7 @@ void frmNursingRequest::LoadExam(const QString &admissionNumber)
             else
                 lines.appendText(exams.value(r, c));
         }
+        lines.endRow();
     }
     if (lines.RecordCount() == 0)
         return;
