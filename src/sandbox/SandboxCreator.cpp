@@ -241,12 +241,14 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     const QString usage = QStringLiteral(
         "usage: talvenkel-sandbox create DIR [--force]\n"
         "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N]\n"
+        "                                  [--requests N] [--pending N]\n"
         "\n"
         "create    builds a new sandbox of the hospital databases in DIR with the seed data;\n"
         "          an existing sandbox is kept unless --force is given.\n"
         "generate  fills the sandbox in DIR (created first when there is none) with a large\n"
         "          unit: N patients (default 200000), N charge lines (1000000) and N other\n"
-        "          revenues (20000).\n"
+        "          revenues (20000); with --requests, N nursing requests of which the\n"
+        "          --pending N newest still wait for the unit.\n"
         "The seeded users' password comes from TALVENKEL_SANDBOX_PASSWORD, or is asked for.\n");
     if (arguments.size() < 3) {
         err << usage;
@@ -256,6 +258,7 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     const QString folder = arguments.at(2);
     bool force = false;
     SandboxGenerator::Counts counts;
+    qint64 requests = 0, pendingRequests = 0;
     for (int i = 3; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
         qint64 *target = nullptr;
@@ -270,6 +273,10 @@ int SandboxCreator::commandLine(const QStringList &arguments)
                 target = &counts.charges;
             else if (a == QLatin1String("--revenues"))
                 target = &counts.revenues;
+            else if (a == QLatin1String("--requests"))
+                target = &requests;
+            else if (a == QLatin1String("--pending"))
+                target = &pendingRequests;
         }
         if (!target) {
             err << "talvenkel-sandbox: unknown option \"" << a << "\"\n" << usage;
@@ -311,6 +318,10 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             out << "Added " << r.patients << " patients (" << r.admissions << " admissions, " << r.visits
                 << " out-patient visits), " << r.charges << " charge lines and " << r.revenues << " other revenues in "
                 << QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) << " s\n";
+            if (requests > 0) {
+                const SandboxGenerator::RequestResult q = SandboxGenerator::generateRequests(folder, requests, pendingRequests);
+                out << "Added " << q.requests << " nursing requests, " << q.pending << " of them pending\n";
+            }
         }
         return 0;
     } catch (const DbError &e) {

@@ -25,6 +25,14 @@ public:
     // or written; nothing is kept then.
     static Result generate(const QString &folder, const Counts &counts);
 
+    // Adds nursing requests (most long charged or revoked, over several departments) of
+    // which `pending` are still waiting for the unit. Throws DbError.
+    struct RequestResult
+    {
+        qint64 requests = 0, pending = 0;
+    };
+    static RequestResult generateRequests(const QString &folder, qint64 requests, qint64 pending);
+
     // The last names the generator gives out (for tests and the benchmark).
     static QString lastName(quint32 index);
 };
