@@ -38,6 +38,7 @@ struct Unit
     QTemporaryDir dir;
     std::shared_ptr<Connection> db;
     QString hosp50, adm50, hosp1000, adm1000;
+    QString hospCancel, admCancel;   // an admission of its own for the cancellations
 };
 
 // An admission of the generated unit given n more lines, posted as the desk posts them.
@@ -68,11 +69,13 @@ Unit &unit(qint64 charges)
         SandboxGenerator::generateRequests(folder, kRequests, 0);
         u->db = Connection::openSandbox(folder);
         const RecordSet a = u->db->execute(
-            QStringLiteral("select HospNum, IdNum from PATIENT_DATA..tbAdmission order by IdNum limit 2"));
+            QStringLiteral("select HospNum, IdNum from PATIENT_DATA..tbAdmission order by IdNum limit 3"));
         u->hosp50 = a.value(0, 0);
         u->adm50 = a.value(0, 1);
         u->hosp1000 = a.value(1, 0);
         u->adm1000 = a.value(1, 1);
+        u->hospCancel = a.value(2, 0);
+        u->admCancel = a.value(2, 1);
         // The generated lines of these two admissions first, then each made up to its size.
         auto fill = [&](const QString &hosp, const QString &adm, int size) {
             const int have = u->db->execute(QStringLiteral("select count(*) from Clinical_Area..tbEarCareCharges where IdNum = ?"),
@@ -81,6 +84,7 @@ Unit &unit(qint64 charges)
         };
         fill(u->hosp50, u->adm50, 50);
         fill(u->hosp1000, u->adm1000, 1000);
+        fill(u->hospCancel, u->admCancel, 1000);
     }
     return *u;
 }
@@ -168,12 +172,12 @@ void BM_ListCharges(benchmark::State &state)
 }
 
 // The check, the question answered, the check again with the reversal in one
-// transaction: each iteration cancels another "HC" line of the 1,000-line admission.
+// transaction: each iteration cancels another "HC" line of an admission of its own.
 void BM_CancelRoundTrip(benchmark::State &state)
 {
     Unit &u = unit(1000000);
     const RecordSet list = u.db->callProcedure(QStringLiteral("Clinical_Area..SpEarCare_List_AllCharges"),
-                                               {u.hosp1000, u.adm1000, QStringLiteral("HC")});
+                                               {u.hospCancel, u.admCancel, QStringLiteral("HC")});
     std::vector<qsizetype> lines;
     for (qsizetype r = 0; r < list.RecordCount(); ++r)
         if (list.value(r, 0) == QLatin1String("HC"))
@@ -182,18 +186,18 @@ void BM_CancelRoundTrip(benchmark::State &state)
     for (auto _ : state) {
         if (next == lines.size()) {
             state.PauseTiming();
-            u.db->execute(QStringLiteral("delete from Clinical_Area..tbEarCareCharges where TransType = 'C' and IdNum = ?"), {u.adm1000});
+            u.db->execute(QStringLiteral("delete from Clinical_Area..tbEarCareCharges where TransType = 'C' and IdNum = ?"), {u.admCancel});
             next = 0;
             state.ResumeTiming();
         }
         const qsizetype r = lines[next++];
-        const QVariantList verify{u.adm1000, list.value(r, 1), list.value(r, 5), list.value(r, 0), list.value(r, 8)};
+        const QVariantList verify{u.admCancel, list.value(r, 1), list.value(r, 5), list.value(r, 0), list.value(r, 8)};
         u.db->callProcedure(QStringLiteral("Clinical_Area..spEarCare_VerifyCharges"), verify);
         u.db->BeginTrans();
         const RecordSet left = u.db->callProcedure(QStringLiteral("Clinical_Area..spEarCare_VerifyCharges"), verify);
         if (left.RecordCount() == 1 && left.value(0, 0).toDouble() > 0)
             u.db->callProcedure(QStringLiteral("Clinical_ARea..spEarCare_UpdateCharging"),
-                                {u.hosp1000, u.adm1000, list.value(r, 1), list.value(r, 4), list.value(r, 3),
+                                {u.hospCancel, u.admCancel, list.value(r, 1), list.value(r, 4), list.value(r, 3),
                                  "12/18/2026 03:00:00 PM", list.value(r, 0), "1001", "I", "C", "305", list.value(r, 5), "",
                                  list.value(r, 8)});
         u.db->CommitTrans();
