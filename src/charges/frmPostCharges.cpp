@@ -144,4 +144,7 @@ void frmPostCharges::receivePatient(const PatientContext &patient)
 {
     m_patient = patient;
     header->show(patient);
+    // Without a patient nothing can be saved.
+    if (patient.firstName.isEmpty())
+        Frame4->setEnabled(false);
 }
