@@ -1,8 +1,12 @@
 #pragma once
 
+#include "charges/ChargeLookups.h"
 #include "patients/PatientContext.h"
+#include "session/UnsavedWork.h"
 
+#include <QVariantList>
 #include <QWidget>
+#include <memory>
 
 class ChargeGridEditor;
 class FlexGrid;
@@ -16,7 +20,7 @@ class QPushButton;
 // "Post Charges": posts the unit's charges against one admitted patient. The patient is
 // found with the patient picker (Enter in txtLastName), which writes the patient header
 // boxes below. A child window of the main frame; one instance.
-class frmPostCharges : public QWidget, public PatientReceiver
+class frmPostCharges : public QWidget, public PatientReceiver, public UnsavedWork
 {
     Q_OBJECT
 public:
@@ -28,7 +32,8 @@ public:
     QString patientSearchText() const override;
     void receivePatient(const PatientContext &patient) override;
     QWidget *receiverWindow() override { return this; }
-    // This window's own patient, as the last hand-over gave it.
+    // This window's own patient, as the last hand-over gave it: its room class prices the
+    // lines, its account and station go on the slip.
     const PatientContext &patient() const { return m_patient; }
 
     // A nursing request taken over: its patient (the requesting doctor in place of the
@@ -37,10 +42,35 @@ public:
     // patient().requestNumber.
     void takeRequest(const PatientContext &patient, const QString &requestingDoctorCode,
                      const QString &requestingDoctorName, const RecordSet &examLines);
-    ChargeGridEditor *editor() const { return m_editor; }
 
-    FlexGrid *grdTable = nullptr;
-    QLineEdit *txtEntry = nullptr;
+    // Lines typed that a save would store.
+    bool hasUnsavedWork() const override;
+
+    // True when another line holds the current line's department and this code.
+    bool Check_Code(QString &code) const;
+    // Stores every line under a new charge-slip number, all or nothing, and reads the
+    // slip's rows inside the same transaction. True when the lines were stored.
+    bool SaveCharges();
+    // "Save/Print".
+    void cmdPrint_Click();
+
+    // Operations the desk does not reach today.
+    void ConfirmClose();
+    void SearchAdmittingDoctor();
+    void SetPatientTypeByIndex(int index);
+    void GridEntryKey(int &key);
+    bool LookupSupply(QString &code) { return m_lookups->LookupSupply(code); }
+    bool IsUniqueSupply(const QString &department, const QString &code, int row) const
+    {
+        return m_lookups->IsUniqueSupply(department, code, row);
+    }
+    void ExpandPackage(const QString &slipNumber, const QString &packageCode);
+
+    ChargeGridEditor *editor() const { return m_editor; }
+    ChargeLookups &lookups() { return *m_lookups; }
+
+    // The counter of charge slips and the statement that empties the print buffer.
+    static QString counterTable() { return QStringLiteral("Clinical_Area..tbEarCareChargeSlip"); }
 
     PatientHeader *header = nullptr;
 
@@ -67,6 +97,8 @@ public:
     QLineEdit *txtTAmount = nullptr;
     // The charge lines' frame (the grid lives here) and the buttons' frame.
     QGroupBox *Frame2 = nullptr;
+    FlexGrid *grdTable = nullptr;
+    QLineEdit *txtEntry = nullptr;
     QGroupBox *Frame4 = nullptr;
     QPushButton *cmdPrint = nullptr;
     QPushButton *Command1 = nullptr;
@@ -74,7 +106,20 @@ public:
     QGroupBox *fraMessage = nullptr;
     QLabel *lblMessage = nullptr;
 
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
-    ChargeGridEditor *m_editor = nullptr;
+    void requestingDoctorButton();
+    void requestingDoctorEnter();
+    bool checkLines();
+    QVariantList reportValues(const QString &slip) const;
+    bool storeLines(const QString &slip);
+
     PatientContext m_patient;
+    ChargeGridEditor *m_editor = nullptr;
+    std::unique_ptr<ChargeLookups> m_lookups;
+    bool m_activationHooked = false;
+    QString m_printError;   // why the slip of the last save could not be read, if it could not
 };

@@ -240,15 +240,15 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     QTextStream out(stdout);
     const QString usage = QStringLiteral(
         "usage: talvenkel-sandbox create DIR [--force]\n"
-        "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N]\n"
+        "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N] [--medicines N]\n"
         "                                  [--requests N] [--pending N]\n"
         "\n"
         "create    builds a new sandbox of the hospital databases in DIR with the seed data;\n"
         "          an existing sandbox is kept unless --force is given.\n"
         "generate  fills the sandbox in DIR (created first when there is none) with a large\n"
-        "          unit: N patients (default 200000), N charge lines (1000000) and N other\n"
-        "          revenues (20000); with --requests, N nursing requests of which the\n"
-        "          --pending N newest still wait for the unit.\n"
+        "          unit: N patients (default 200000), N charge lines (1000000), N other\n"
+        "          revenues (20000) and N medicines and supplies (5000); with --requests, N\n"
+        "          nursing requests of which the --pending N newest still wait for the unit.\n"
         "The seeded users' password comes from TALVENKEL_SANDBOX_PASSWORD, or is asked for.\n");
     if (arguments.size() < 3) {
         err << usage;
@@ -273,6 +273,8 @@ int SandboxCreator::commandLine(const QStringList &arguments)
                 target = &counts.charges;
             else if (a == QLatin1String("--revenues"))
                 target = &counts.revenues;
+            else if (a == QLatin1String("--medicines"))
+                target = &counts.medicines;
             else if (a == QLatin1String("--requests"))
                 target = &requests;
             else if (a == QLatin1String("--pending"))
@@ -316,7 +318,8 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             timer.start();
             const SandboxGenerator::Result r = SandboxGenerator::generate(folder, counts);
             out << "Added " << r.patients << " patients (" << r.admissions << " admissions, " << r.visits
-                << " out-patient visits), " << r.charges << " charge lines and " << r.revenues << " other revenues in "
+                << " out-patient visits), " << r.charges << " charge lines, " << r.revenues << " other revenues and " << r.medicines
+                << " medicines and supplies in "
                 << QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) << " s\n";
             if (requests > 0) {
                 const SandboxGenerator::RequestResult q = SandboxGenerator::generateRequests(folder, requests, pendingRequests);
