@@ -6,13 +6,17 @@
 #include "charges/ChargeGridEditor.h"
 #include "charges/NurseRequestCharge.h"
 #include "charges/frmPostCharges.h"
+#include "platform/report/Report.h"
 #include "platform/ui/FlexGrid.h"
+#include "reports/frmReportviewer.h"
 #include "requests/PendingPoll.h"
 #include "requests/frmNursingRequest.h"
 #include "platform/text/ValueRules.h"
 #include "shell/modMain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +75,9 @@ struct RequestDesk
     {
         prepare(sb);
         logins.good();
+        QDir().mkpath(sb.appFolder() + QStringLiteral("/Reports"));
+        QFile::copy(QStringLiteral(TALVENKEL_BINARY_DIR "/Reports/Charge_Slip.RPT"),
+                    sb.appFolder() + QStringLiteral("/Reports/Charge_Slip.RPT"));
         if (Main(false) != 0)
             return;
         main = qobject_cast<frmMain *>(session().mainForm.data());
@@ -121,7 +128,11 @@ class tst_requests : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { closeMain(); }
+    void cleanup()
+    {
+        frmReportviewer::modalHook() = {};
+        closeMain();
+    }
 
     void typeOutAndBlinkCycle()
     {
@@ -369,6 +380,21 @@ private slots:
         QCOMPARE(post->grdTable->TextMatrix(12, 2), QStringLiteral("HC012"));
         QCOMPARE(post->grdTable->Rows(), 14);   // the lines and one more row
         QCOMPARE(e->total().toString(), QStringLiteral("1200.00"));
+
+        // Saved, every exam is on the slip, and the request is charged.
+        QString slip;
+        frmReportviewer::modalHook() = [&](frmReportviewer *) { slip = session().gReport->renderedFragments().join(QString()); };
+        QTest::mouseClick(post->cmdPrint, Qt::LeftButton);
+        QCOMPARE(desk.boxes.texts(), QStringList());
+        QCOMPARE(slip.count(QStringLiteral("EXAM ")), 12);
+        QVERIFY(slip.contains(QStringLiteral("EXAM 12")));
+        QCOMPARE(desk.db().execute(QStringLiteral("select count(*) from Clinical_Area..tbEarCareCharges where IdNum = '261001' "
+                                                  "and ItemID like 'HC0%' and Description like 'EXAM %'")).value(0, 0),
+                 QStringLiteral("12"));
+        QCOMPARE(desk.db().execute(QStringLiteral("select Status from RADIOLOGY..tbNurseRequest where RequestNum = 'NR-26-0600'")).value(0, 0),
+                 QStringLiteral("D"));
+        desk.poll->advance(250);
+        QVERIFY(!desk.shown());
     }
 
     // Two desks save the same request: the first charges it, the second is refused and
@@ -392,11 +418,26 @@ private slots:
             c.CommitTrans();
             return true;
         };
+        // This desk takes the request over; another desk saves the same request first.
+        desk.withPendingList([](frmNursingRequest *w) { RequestDesk::doubleClickRow(w->grdRequest, 1); });
+        frmPostCharges *post = session().existing<frmPostCharges>();
+        QVERIFY(post);
+        QCOMPARE(post->patient().requestNumber, QStringLiteral("NR-26-0501"));
         auto other = desk.sb.connect();
         QVERIFY(save(*other));
-        QVERIFY(!save(desk.db()));
-        QCOMPARE(desk.db().execute(QStringLiteral("select count(*) from Clinical_Area..tbEarCareCharges where RefNum = 'H3001C'")).value(0, 0),
+        QVERIFY(!save(*other));
+        const QString slipCounter = desk.db().execute(QStringLiteral("select ChargeSlip from Clinical_Area..tbEarCareChargeSlip")).value(0, 0);
+        bool shownSlip = false;
+        frmReportviewer::modalHook() = [&](frmReportviewer *) { shownSlip = true; };
+        QTest::mouseClick(post->cmdPrint, Qt::LeftButton);
+        QCOMPARE(desk.boxes.texts(), QStringList{NurseRequestCharge::alreadyChargedMessage()});
+        QVERIFY(!shownSlip);
+        QVERIFY(!desk.db().inTransaction());
+        // Stored once, by the other desk; this desk stored nothing and took no number.
+        QCOMPARE(desk.db().execute(QStringLiteral("select count(*) from Clinical_Area..tbEarCareCharges where IdNum = '261003'")).value(0, 0),
                  QStringLiteral("1"));
+        QCOMPARE(desk.db().execute(QStringLiteral("select ChargeSlip from Clinical_Area..tbEarCareChargeSlip")).value(0, 0), slipCounter);
+        desk.boxes.clear();
         desk.poll->advance(250);
         QVERIFY(!desk.shown());
 
@@ -406,7 +447,7 @@ private slots:
             QTest::mouseDClick(w->grdRequest->viewport(), Qt::LeftButton);
             QVERIFY(w->isVisible());
         });
-        QVERIFY(!session().existing<frmPostCharges>());
+        QCOMPARE(desk.boxes.count(), 0);
     }
 };
 
