@@ -46,3 +46,5 @@ CREATE INDEX ixChargesPatient ON tbEarCareCharges (IdNum, HospNum);
 CREATE INDEX ixChargesLine ON tbEarCareCharges (IdNum, ItemID, RefNum);
 CREATE INDEX ixChargesSlip ON tbEarCareCharges (RefNum);
 CREATE INDEX ixChargesReverses ON tbEarCareCharges (ReversesID) WHERE ReversesID IS NOT NULL;
+-- The date-range reports read a range of posting times.
+CREATE INDEX ixChargesDate ON tbEarCareCharges (TransDate);

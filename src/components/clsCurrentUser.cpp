@@ -203,6 +203,7 @@ bool clsCurrentUser::openConnection()
     // A driver may echo what it was given: the password never reaches the message.
     auto failed = [this](QString description) {
         m_connection.reset();
+        m_failed = true;
         if (!m_serverPassword.isEmpty())
             description.replace(m_serverPassword, QStringLiteral("****"));
         MessageBox::show(QStringLiteral("The database cannot be opened: ") + description, MessageBox::Critical);
@@ -255,6 +256,7 @@ bool clsCurrentUser::openConnection()
             MessageBox::show(QStringLiteral("The sign-in settings in %1 name an unknown backend \"%2\".")
                                  .arg(settingsFileName(), backend),
                              MessageBox::Critical);
+            m_failed = true;
             return false;
         }
     } catch (const DbError &e) {
@@ -270,6 +272,7 @@ bool clsCurrentUser::openConnection()
 void clsCurrentUser::ShowMain()
 {
     m_connected = false;
+    m_failed = false;
     // The connection (and a sandbox on its first start) is ready before the dialog shows;
     // opening it sends no statement, so a cancelled login sends nothing.
     if (!openConnection())
@@ -296,6 +299,7 @@ void clsCurrentUser::ShowMain()
         } catch (const DbError &e) {
             wipe(password);
             MessageBox::show(QStringLiteral("The user cannot be checked: ") + e.Description(), MessageBox::Critical);
+            m_failed = true;
             return;
         }
         wipe(password);

@@ -33,6 +33,10 @@ public:
     // Shows the login; returns when it is finished (Connected tells how).
     void ShowMain();
     bool Connected() const { return m_connected; }
+    // After ShowMain without a connection: true when the sign-in could not run (the
+    // database could not be opened, or the user could not be checked; already shown to
+    // the user), false when the user cancelled.
+    bool SignInFailed() const { return m_failed; }
     std::shared_ptr<Connection> SQLConnection() const { return m_connection; }
 
     QString Initial() const { return m_initial; }
@@ -96,6 +100,7 @@ protected:
     QString setting(const QString &key) const;
 
     bool m_connected = false;
+    bool m_failed = false;
     std::shared_ptr<Connection> m_connection;
     QString m_initial, m_employeeName, m_employeeCode;
     QString m_serverName, m_database, m_userId, m_serverPassword;

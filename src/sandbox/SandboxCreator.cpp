@@ -102,7 +102,7 @@ void SandboxCreator::create(const QString &folder, const QString &seedPassword)
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
         throw DbError(DbError::NotOpen, QStringLiteral("The sandbox folder \"%1\" cannot be created.").arg(folder));
-    const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    const QStringList suffixes{QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
     // Whatever stands in the way of a database file must be a file that can be moved aside.
     for (const QString &db : SqliteBackend::databaseNames())
         for (const QString &suffix : suffixes) {
@@ -130,7 +130,9 @@ void SandboxCreator::create(const QString &folder, const QString &seedPassword)
             throw DbError(DbError::NotOpen, QStringLiteral("The sandbox file \"%1\" cannot be created.").arg(file));
         }
         try {
-            execScript(h, QStringLiteral("PRAGMA journal_mode=WAL;"), db);
+            // Rollback journals, as the connection keeps them (its commits over several files
+            // need them).
+            execScript(h, QStringLiteral("PRAGMA journal_mode=DELETE;"), db);
             execScript(h, QStringLiteral("BEGIN;"), db);
             execScript(h, resourceText(QStringLiteral(":/sandbox/schema/%1.sql").arg(db)), db + QStringLiteral(" schema"));
             for (const QString &seed : seedFiles(db))
@@ -241,13 +243,16 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     const QString usage = QStringLiteral(
         "usage: talvenkel-sandbox create DIR [--force]\n"
         "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N] [--medicines N]\n"
-        "                                  [--requests N] [--pending N]\n"
+        "                                      [--treatments N] [--reversals N] [--walk-ins N]\n"
+        "                                      [--requests N] [--pending N]\n"
         "\n"
         "create    builds a new sandbox of the hospital databases in DIR with the seed data;\n"
         "          an existing sandbox is kept unless --force is given.\n"
         "generate  fills the sandbox in DIR (created first when there is none) with a large\n"
         "          unit: N patients (default 200000), N charge lines (1000000), N other\n"
-        "          revenues (20000) and N medicines and supplies (5000); with --requests, N\n"
+        "          revenues (20000), N medicines and supplies (5000) and N hemodialysis\n"
+        "          treatment records (20000), and reverses N of every thousand charge lines\n"
+        "          (0); --walk-ins N adds N walk-in patients besides; with --requests, N\n"
         "          nursing requests of which the --pending N newest still wait for the unit.\n"
         "The seeded users' password comes from TALVENKEL_SANDBOX_PASSWORD, or is asked for.\n");
     if (arguments.size() < 3) {
@@ -259,6 +264,7 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     bool force = false;
     SandboxGenerator::Counts counts;
     qint64 requests = 0, pendingRequests = 0;
+    qint64 walkIns = 0;   // walk-in patients added after the unit
     for (int i = 3; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
         qint64 *target = nullptr;
@@ -267,14 +273,20 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             continue;
         }
         if (command == QLatin1String("generate")) {
-            if (a == QLatin1String("--patients"))
-                target = &counts.patients;
-            else if (a == QLatin1String("--charges"))
-                target = &counts.charges;
-            else if (a == QLatin1String("--revenues"))
-                target = &counts.revenues;
-            else if (a == QLatin1String("--medicines"))
-                target = &counts.medicines;
+            // One line per count the generator takes.
+            static const struct { const char *option; qint64 SandboxGenerator::Counts::*count; } options[] = {
+                {"--patients", &SandboxGenerator::Counts::patients},
+                {"--charges", &SandboxGenerator::Counts::charges},
+                {"--revenues", &SandboxGenerator::Counts::revenues},
+                {"--medicines", &SandboxGenerator::Counts::medicines},
+                {"--treatments", &SandboxGenerator::Counts::treatments},
+                {"--reversals", &SandboxGenerator::Counts::reversalsPerThousand},
+            };
+            for (const auto &o : options)
+                if (a == QLatin1String(o.option))
+                    target = &(counts.*o.count);
+            if (a == QLatin1String("--walk-ins"))
+                target = &walkIns;
             else if (a == QLatin1String("--requests"))
                 target = &requests;
             else if (a == QLatin1String("--pending"))
@@ -318,9 +330,12 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             timer.start();
             const SandboxGenerator::Result r = SandboxGenerator::generate(folder, counts);
             out << "Added " << r.patients << " patients (" << r.admissions << " admissions, " << r.visits
-                << " out-patient visits), " << r.charges << " charge lines, " << r.revenues << " other revenues and " << r.medicines
-                << " medicines and supplies in "
+                << " out-patient visits), " << r.charges << " charge lines (" << r.reversals << " reversed), " << r.revenues
+                << " other revenues, " << r.medicines << " medicines and supplies and " << r.treatments
+                << " treatment records in "
                 << QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) << " s\n";
+            if (walkIns > 0)
+                out << "Added " << SandboxGenerator::addWalkIns(folder, walkIns) << " walk-in patients\n";
             if (requests > 0) {
                 const SandboxGenerator::RequestResult q = SandboxGenerator::generateRequests(folder, requests, pendingRequests);
                 out << "Added " << q.requests << " nursing requests, " << q.pending << " of them pending\n";

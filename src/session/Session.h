@@ -26,6 +26,8 @@ class clsConfinement;
 class Report;
 class MainFrame;
 class QMainWindow;
+class clsSaveTreatmentRecord;
+class clsOutpatientSearch;
 
 // Every session-wide variable of the program, under its own name, plus the window
 // registry. One instance for the run: session().
@@ -50,6 +52,9 @@ struct Session
     std::shared_ptr<clsResults> gNurseResults;
     std::shared_ptr<clsConfinementResults> gNurseConfinementResults;
     std::shared_ptr<clsConfinement> gNurseConfinement;
+
+    // The registered out-patient validation, created on first use.
+    std::shared_ptr<clsOutpatientSearch> gOutpatientSearch;
 
     // The session connection (the current-user component's SQLConnection).
     std::shared_ptr<Connection> gConnection;
@@ -90,6 +95,10 @@ struct Session
     QString gExamFilter;
     QString gExamName;
     QString gExamID;
+
+    // The hemodialysis treatment record; reach it through TreatmentRecord() (in
+    // treatment/), which creates it on first use.
+    std::shared_ptr<clsSaveTreatmentRecord> TreatmentRecord;
 
     // The program's folder (the executable's folder unless a test injects one).
     QString appPath() const;

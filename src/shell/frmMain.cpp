@@ -1,11 +1,16 @@
 #include "frmMain.h"
 
+#include "frmAbout.h"
 #include "patients/frmLedger.h"
+#include "reports/frmCensus.h"
+#include "reports/frmReportRange.h"
 #include "frmSetup.h"
 
 #include "charges/frmListCharges.h"
 #include "charges/frmPostCharges.h"
+#include "charges/frmReprint.h"
 #include "patients/frmSearchPatient.h"
+#include "patients/frmWalkInUpdate.h"
 
 #include "components/ComponentRegistry.h"
 #include "components/OtherComponents.h"
@@ -350,6 +355,7 @@ void frmMain::updateClock()
 bool frmMain::Form_Load()
 {
     Session &s = session();
+    m_loadFailed = true;
     clsCurrentUser *user = s.gCurrentUser.get();
     if (!user) {
         MessageBox::show(QStringLiteral("The sign-in component is missing."), MessageBox::Critical);
@@ -358,9 +364,12 @@ bool frmMain::Form_Load()
     user->PasswordDeptCode = s.gDeptCode;
     user->hwndParentForm = quintptr(winId());
     user->ShowMain();
-    if (!user->Connected())
+    if (!user->Connected()) {
+        m_loadFailed = user->SignInFailed();   // a cancelled sign-in is no failure
         return false;
-    return setUpSession();
+    }
+    m_loadFailed = !setUpSession();
+    return !m_loadFailed;
 }
 
 bool frmMain::setUpSession()
@@ -480,8 +489,9 @@ bool frmMain::confirmClose()
 
 void frmMain::openReportRange(int reportType)
 {
-    // frmReportRange, child, with ReportType set before it loads.
-    Q_UNUSED(reportType);
+    frmReportRange *w = session().window<frmReportRange>();
+    w->ReportType = qint16(reportType);
+    session().showChild(w);
 }
 
 void frmMain::mnuReportAudit_Click() { openReportRange(1); }
@@ -494,7 +504,10 @@ void frmMain::mnuOut_Click() { openReportRange(8); }
 
 void frmMain::mnuCensus_Click()
 {
-    // frmCensus, modeless.
+    frmCensus *w = session().window<frmCensus>();
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 void frmMain::mnuLedger_Click()
@@ -522,7 +535,7 @@ void frmMain::mnuListCharges_Click()
 
 void frmMain::mnuDuplicate_Click()
 {
-    // frmReprint, child.
+    session().showChild(session().window<frmReprint>());
 }
 
 void frmMain::mSetup_Click()
@@ -536,7 +549,15 @@ void frmMain::mSetup_Click()
 
 void frmMain::mnuAbout_Click()
 {
-    // frmAbout, modeless.
+    // One instance: a second "About" while it is open brings it forward without a new fade.
+    if (frmAbout *open = session().existing<frmAbout>(); open && open->isVisible() && !open->isClosing()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    if (session().existing<frmAbout>())
+        session().forget<frmAbout>();   // still fading out: it goes on its own
+    session().window<frmAbout>()->Form_Load();
 }
 
 void frmMain::Image1_DblClick()
@@ -547,7 +568,8 @@ void frmMain::Image1_DblClick()
 
 void frmMain::showWalkInUpdate()
 {
-    // frmWalkInUpdate, modal.
+    frmWalkInUpdate w(this);
+    w.exec();
 }
 
 void frmMain::showSearchPatient()

@@ -19,7 +19,8 @@ void onEnter(QWidget *box, std::function<void()> action);
 void sendTab(QWidget *w);
 bool isEnter(int key);
 // Enter on a focused button presses it, as on the unit's desktops, also in windows that
-// are not dialogs (where Qt leaves Enter to the default button). Installed once for the
+// are not dialogs (where Qt leaves Enter to the default button). Check boxes and option
+// buttons are left alone: in a dialog Enter on them presses its default button. Installed once for the
 // application; calling it again does nothing.
 void enterPressesFocusedButton();
 } // namespace Keys
