@@ -23,29 +23,19 @@ const QString kHosp = QStringLiteral("100204");
 const QString kAdm = QStringLiteral("261003");
 
 // A signed-in desk with "List of Charges" open for patient 100204 / 261003.
-struct ListDesk
+struct ListDesk : SignedInProgram
 {
-    TestSandbox sb;
-    Logins logins;
-    MessageBoxHook boxes;
     frmListCharges *list = nullptr;
     bool ready = false;
 
     ListDesk()
     {
-        prepare(sb);
-        logins.good();
-        QDir().mkpath(sb.appFolder() + QStringLiteral("/Reports"));
-        QFile::copy(QStringLiteral(TALVENKEL_BINARY_DIR "/Reports/Charge_Slip.RPT"),
-                    sb.appFolder() + QStringLiteral("/Reports/Charge_Slip.RPT"));
-        if (Main(false) != 0)
+        if (!main)
             return;
-        auto *main = qobject_cast<frmMain *>(session().mainForm.data());
         main->mnuListCharges->trigger();
         list = session().existing<frmListCharges>();
         ready = list != nullptr;
     }
-    Connection &db() { return *session().gConnection; }
 
     // One charge line as the posting window stores it.
     void post(const QString &dept, const QString &code, const QString &qty, const QString &amount,

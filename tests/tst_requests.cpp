@@ -62,30 +62,19 @@ private:
 };
 
 // A signed-in desk with the indicator's timers held: the ticks run only through advance().
-struct RequestDesk
+struct RequestDesk : SignedInProgram
 {
-    TestSandbox sb;
-    Logins logins;
-    MessageBoxHook boxes;
-    frmMain *main = nullptr;
     PendingPoll *poll = nullptr;
     QStringList told;
 
     RequestDesk()
     {
-        prepare(sb);
-        logins.good();
-        QDir().mkpath(sb.appFolder() + QStringLiteral("/Reports"));
-        QFile::copy(QStringLiteral(TALVENKEL_BINARY_DIR "/Reports/Charge_Slip.RPT"),
-                    sb.appFolder() + QStringLiteral("/Reports/Charge_Slip.RPT"));
-        if (Main(false) != 0)
+        if (!main)
             return;
-        main = qobject_cast<frmMain *>(session().mainForm.data());
         poll = main->poll;
         poll->holdTimers();
         poll->tellStatus = [this](const QString &t) { told << t; };
     }
-    Connection &db() { return *session().gConnection; }
     // Leaves n pending requests to the unit (the seeded ones first).
     void setPending(int n)
     {
