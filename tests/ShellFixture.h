@@ -12,9 +12,11 @@
 #include "platform/ui/MessageBox.h"
 #include "session/Session.h"
 #include "shell/frmMain.h"
+#include "shell/modMain.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QPair>
@@ -89,5 +91,21 @@ inline void closeMain()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+// The real program started and signed in on a SignedInDesk whose program folder also
+// holds the charge-slip template. `main` is null when the start failed.
+struct SignedInProgram : SignedInDesk
+{
+    frmMain *main = nullptr;
+    SignedInProgram()
+    {
+        QDir().mkpath(sb.appFolder() + QStringLiteral("/Reports"));
+        QFile::copy(QStringLiteral(TALVENKEL_BINARY_DIR "/Reports/Charge_Slip.RPT"),
+                    sb.appFolder() + QStringLiteral("/Reports/Charge_Slip.RPT"));
+        if (Main(false) == 0)
+            main = qobject_cast<frmMain *>(session().mainForm.data());
+    }
+    Connection &db() { return *session().gConnection; }
+};
 
 } // namespace ShellFixture

@@ -101,14 +101,18 @@ const QString kAdmission = QStringLiteral("261003");   // has a pending "HC" req
 const QString kSlip = QStringLiteral("HTESTC");
 const QString kWalkInName = QStringLiteral("KILLTEST");
 
-// A charge line: the line in Clinical_Area, its nursing request done in RADIOLOGY.
+// The save of a line taken over from a nursing request: the request charged in RADIOLOGY
+// and the line stored in Clinical_Area, in one transaction.
 void chargeLine(Connection &c)
 {
+    c.BeginTrans();
+    c.callProcedure(QStringLiteral("Clinical_Area..spEarCare_ChargeNurseRequest"), {QStringLiteral("NR-26-0501")});
     c.callProcedure(QStringLiteral("Clinical_Area..spEarCare_Append_Charging"),
                     {QStringLiteral("100204"), kAdmission, QStringLiteral("12/18/2026 09:30:00 AM"), QStringLiteral("HC"),
                      QStringLiteral("D"), QStringLiteral("HC001"), QStringLiteral("1"), kSlip, QStringLiteral("1500.00"),
                      QStringLiteral("1001"), QStringLiteral("305"), QStringLiteral("D003"), QStringLiteral("DR. X"),
                      QStringLiteral("I"), QStringLiteral("HEMODIALYSIS")});
+    c.CommitTrans();
 }
 
 // A transaction over two databases: a charge slip number taken in Clinical_Area and a
@@ -178,7 +182,7 @@ private slots:
     void killedSaveKeepsAllOrNothing_data()
     {
         QTest::addColumn<QString>("scenario");
-        QTest::newRow("two-database procedure") << QStringLiteral("charge");
+        QTest::newRow("a request's line saved over two databases") << QStringLiteral("charge");
         QTest::newRow("transaction with a counter take") << QStringLiteral("walkin");
     }
     void killedSaveKeepsAllOrNothing()

@@ -205,13 +205,14 @@ private slots:
             {"Clinical_Area..spEarCare_Append_Charging", 15}, {"Clinical_Area..spEarCare_SaveChargePrint", 6},
             {"Clinical_Area..spEarCare_Assessment", 12}, {"Clinical_Area..spEarCare_GlobalDumpChargeSlip", 6},
             {"Clinical_Area..spEarCare_DumpChargeSlip", 5}, {"Clinical_Area..SpEarCare_List_AllCharges", 3},
-            {"Clinical_Area..spEarCare_VerifyCharges", 4}, {"Clinical_ARea..spEarCare_UpdateCharging", 13},
+            {"Clinical_Area..spEarCare_VerifyCharges", 5}, {"Clinical_ARea..spEarCare_UpdateCharging", 14},
             {"Clinical_Area..spEarCare_ReprintChargeSlip", 1}, {"Clinical_Area..spEarCare_NurseRequest", 0},
             {"CLinical_Area..spEarCare_LoadExamEntry", 1}, {"Clinical_Area..spEarCare_AssessmentStatus", 2},
             {"Clinical_Area..spEarCare_AssessRevoke", 3}, {"HEMODIALYSIS..spKidney_SearchPatient", 2},
             {"Hemodialysis..spKidney_ChargesbyPatient", 1}, {"Hemodialysis..spKidney_SaveChargePrint", 5},
             {"Hemodialysis..spKidney_Rates", 1}, {"Hemodialysis..spKidney_SaveHemodialysisTreatMentRecord", 203},
             {"RADIOLOGY..spRadio_CheckPending", 1}, {"RADIOLOGY..spRadio_RevokeNurseRequest", 2},
+            {"Clinical_Area..spEarCare_ChargeNurseRequest", 1},
         };
         for (const auto &call : calls)
             QTest::newRow(call.first) << QString::fromLatin1(call.first) << call.second;

@@ -69,7 +69,8 @@ private slots:
         const QStringList expected{dept, code, particular, qty, amount, "H1024C", "12/18/2026 02:05 PM", "1001"};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(list.value(0, i), expected.at(i));
-        QVERIFY(!list.value(0, 8).isEmpty());
+        const QString lineId = list.value(0, 8);
+        QVERIFY(!lineId.isEmpty());
 
         // The reprint window's history holds the same line with typed values.
         RecordSet history = call(*c, QStringLiteral("Hemodialysis..spKidney_ChargesbyPatient"), {"261003"});
@@ -81,22 +82,28 @@ private slots:
         QCOMPARE(history.value(0, "Amount").toDouble(), amount.toDouble());
         QCOMPARE(history.value(0, "Quantity").toDouble(), qty.toDouble());
 
-        // Posting for the admission took its waiting request off the pending list.
+        // Posting alone leaves the admission's request waiting; charging the request takes
+        // it off the pending list, once.
+        QCOMPARE(pending(*c), QStringLiteral("4"));
+        QCOMPARE(call(*c, QStringLiteral("Clinical_Area..spEarCare_ChargeNurseRequest"), {" NR-26-0501 "}).field(QStringLiteral("Charged")),
+                 QStringLiteral("1"));
+        QCOMPARE(call(*c, QStringLiteral("Clinical_Area..spEarCare_ChargeNurseRequest"), {"NR-26-0501"}).field(QStringLiteral("Charged")),
+                 QStringLiteral("0"));
         QCOMPARE(pending(*c), QStringLiteral("3"));
         QCOMPARE(call(*c, QStringLiteral("Clinical_Area..spEarCare_NurseRequest")).RecordCount(), 3);
 
-        const QStringList verifyArgs{"261003", code, "H1024C", dept};
+        const QStringList verifyArgs{"261003", code, "H1024C", dept, lineId};
         QCOMPARE(call(*c, QStringLiteral("Clinical_Area..spEarCare_VerifyCharges"), verifyArgs).value(0, "Amount").toDouble(),
                  amount.toDouble());
         if (dept == QLatin1String("HB")) {
             // Drug lines are reversed by a stock-card credit with the amount negated.
-            c->execute(QStringLiteral("insert into INVENTORY..tbInvStockCard (HospNum, IdNum, ItemID, RefNum, Quantity, Amount, TransType) "
-                                      "values (?, ?, ?, ?, ?, ?, 'C')"),
-                       {QStringLiteral("100204"), QStringLiteral("261003"), code, QStringLiteral("H1024C"), 2.0, -amount.toDouble()});
+            c->execute(QStringLiteral("insert into INVENTORY..tbInvStockCard (HospNum, IdNum, ItemID, RefNum, Quantity, Amount, LineRef, TransType) "
+                                      "values (?, ?, ?, ?, ?, ?, ?, 'C')"),
+                       {QStringLiteral("100204"), QStringLiteral("261003"), code, QStringLiteral("H1024C"), 2.0, -amount.toDouble(), lineId});
         } else {
             for (int twice = 0; twice < 2; ++twice)
                 call(*c, QStringLiteral("Clinical_ARea..spEarCare_UpdateCharging"),
-                     {"100204", "261003", code, amount, qty, "12/18/2026 03:00:00 PM", dept, "1002", "I", "C", "305", "H1024C", ""});
+                     {"100204", "261003", code, amount, qty, "12/18/2026 03:00:00 PM", dept, "1002", "I", "C", "305", "H1024C", "", lineId});
             // The second cancellation stored nothing.
             QCOMPARE(c->execute(QStringLiteral("select count(*) from Clinical_Area..tbEarCareCharges where TransType = 'C'")).value(0, 0),
                      QStringLiteral("1"));
@@ -114,7 +121,8 @@ private slots:
         QTest::newRow("list before a patient is chosen") << "Clinical_Area..SpEarCare_List_AllCharges" << QStringList{" ", " ", "HC"} << 0;
         QTest::newRow("list of a seeded admission") << "Clinical_Area..SpEarCare_List_AllCharges" << QStringList{"100201", "261001", "HC"} << 3;
         QTest::newRow("list of another section") << "Clinical_Area..SpEarCare_List_AllCharges" << QStringList{"100201", "261001", "LB"} << 0;
-        QTest::newRow("verify unknown line") << "Clinical_Area..spEarCare_VerifyCharges" << QStringList{"261001", "XX", "H1021C", "HC"} << 0;
+        QTest::newRow("verify unknown line") << "Clinical_Area..spEarCare_VerifyCharges" << QStringList{"261001", "XX", "H1021C", "HC", "1"} << 0;
+        QTest::newRow("verify without the line's number") << "Clinical_Area..spEarCare_VerifyCharges" << QStringList{"261001", "HC001", "H1021C", "HC", ""} << 0;
     }
     void verifyAndListEdges()
     {

@@ -38,10 +38,13 @@ CREATE TABLE tbEarCareCharges (
     PatientType     TEXT,
     Description     TEXT,
     SectionID       TEXT NOT NULL DEFAULT 'HC',
-    Remarks         TEXT
+    Remarks         TEXT,
+    -- On a reversal ('C'): the ChargeID of the line it reverses.
+    ReversesID      INTEGER
 );
 CREATE INDEX ixChargesPatient ON tbEarCareCharges (IdNum, HospNum);
 CREATE INDEX ixChargesLine ON tbEarCareCharges (IdNum, ItemID, RefNum);
 CREATE INDEX ixChargesSlip ON tbEarCareCharges (RefNum);
+CREATE INDEX ixChargesReverses ON tbEarCareCharges (ReversesID) WHERE ReversesID IS NOT NULL;
 -- The date-range reports read a range of posting times.
 CREATE INDEX ixChargesDate ON tbEarCareCharges (TransDate);

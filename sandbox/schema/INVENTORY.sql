@@ -46,3 +46,5 @@ CREATE TABLE tbInvStockCard (
 );
 CREATE INDEX ixStockCardLine ON tbInvStockCard (ItemID, RefNum);
 CREATE INDEX ixStockCardPatient ON tbInvStockCard (IdNum, ItemID, RefNum);
+-- A credit names the charge line it reverses (LineRef: the line's ChargeID as text).
+CREATE INDEX ixStockCardLineRef ON tbInvStockCard (LineRef);

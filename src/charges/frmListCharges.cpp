@@ -1,12 +1,24 @@
 #include "frmListCharges.h"
 
-#include "platform/ui/WindowPlacement.h"
+#include "components/clsCurrentUser.h"
+#include "components/clsDrug.h"
 #include "patients/PatientHeader.h"
 #include "patients/frmSearchPatient.h"
+#include "platform/db/Connection.h"
+#include "platform/report/Report.h"
+#include "platform/text/Amount.h"
+#include "platform/text/ValueRules.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Guarded.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowPlacement.h"
+#include "reports/modReport.h"
 #include "session/Session.h"
+
+#include <QDateTime>
 
 #include <QGroupBox>
 #include <QLabel>
@@ -79,6 +91,11 @@ frmListCharges::frmListCharges(QWidget *parent) : QWidget(parent)
     txtMessage->raise();
     txtMessage->hide();
 
+    connect(cmdList, &QPushButton::clicked, this, [this] { guarded([this] { Get_Charges(); }); });
+    connect(cmdOption[0], &QPushButton::clicked, this, [this] { guarded([this] { reprintChargeSlip(); }); });
+    connect(cmdOption[1], &QPushButton::clicked, this, [this] { guarded([this] { cancelCharge(); }); });
+    connect(mshflexList, &FlexGrid::DblClick, this, [this] { guarded([this] { cancelCharge(); }); });
+
     Keys::makeUpperCase(txtLastName);
     // Enter moves on and opens the patient picker.
     Keys::onEnter(txtLastName, [this] {
@@ -119,4 +136,182 @@ void frmListCharges::receivePatient(const PatientContext &patient)
     mshflexList->Clear();
     mshflexList->setCol(0);
     mshflexList->setRow(0);
+    m_listedRows = 0;
+}
+
+namespace {
+// The list's columns as the cancellation and the re-print read them.
+enum ListColumn { colDept = 1, colItem = 2, colQuantity = 4, colAmount = 5, colSlip = 6, colLineId = 9 };
+const int kListWidths[] = {1, 500, 800, 3500, 800, 900, 1800, 2000};
+const QString kListFormat = QStringLiteral("  |<Dept. |<Item. #|< Item   Description    |<QTY|<Amount |<ChargeSlip #");
+
+QString listedCell(const QStringList &line, int col) { return col < line.size() ? line.at(col) : QString(); }
+}
+
+void frmListCharges::Get_Charges()
+{
+    WaitCursor wait;
+    m_listedRows = 0;
+    mshflexList->Clear();
+    mshflexList->setRows(2);
+    mshflexList->setFormatString(kListFormat);
+    mshflexList->setCols(8);
+    for (int c = 0; c < 8; ++c)
+        mshflexList->setColWidth(c, kListWidths[c]);
+
+    RecordSet rows = session().requireConnection()->callProcedure(
+        QStringLiteral("Clinical_Area..SpEarCare_List_AllCharges"), {txtPno->text(), txtId->text(), QStringLiteral("HC")});
+    const int count = int(rows.RecordCount());
+    if (count > 0) {
+        mshflexList->bind(std::move(rows));
+        // The headers stay those of the format string; the columns past it keep the
+        // grid's default width.
+        const QStringList headers = kListFormat.split(QLatin1Char('|'));
+        for (int c = 0; c < int(headers.size()); ++c)
+            mshflexList->setTextMatrix(0, c, headers.at(c).startsWith(QLatin1Char('<')) ? headers.at(c).mid(1) : headers.at(c));
+        for (int c = 0; c < 8; ++c)
+            mshflexList->setColWidth(c, kListWidths[c]);
+    }
+    m_listedRows = count;
+    if (count == 0) {
+        txtMessage->show();
+        mshflexList->hide();
+        cmdOption[0]->hide();
+        cmdOption[1]->hide();
+        return;
+    }
+    txtMessage->hide();
+    mshflexList->show();
+    for (QPushButton *b : cmdOption) {
+        b->show();
+        b->setEnabled(true);
+    }
+    mshflexList->setRow(1);
+}
+
+int frmListCharges::listedRow() const
+{
+    const int row = mshflexList->Row();
+    if (m_listedRows <= 0 || row < 1 || row > m_listedRows || mshflexList->isHidden())
+        return -1;
+    if (mshflexList->TextMatrix(row, colLineId).trimmed().isEmpty())
+        return -1;
+    return row;
+}
+
+void frmListCharges::cancelCharge()
+{
+    const int row = listedRow();
+    if (row < 0)
+        return;
+    QStringList line;
+    for (int c = 0; c <= colLineId; ++c)
+        line << mshflexList->TextMatrix(row, c);
+    const std::shared_ptr<Connection> connection = session().requireConnection();
+    const QVariantList verifyArgs{m_patient.admissionNumber, line.at(colItem), line.at(colSlip), line.at(colDept),
+                                  line.at(colLineId)};
+    const QString verify = QStringLiteral("Clinical_Area..spEarCare_VerifyCharges");
+    // A line is cancellable while what remains of it covers its whole amount: a line
+    // already reversed (here or at another desk) is refused, and so is a line that the
+    // check does not find, which is never reversed with guessed values.
+    const auto refused = [&](const RecordSet &remaining) {
+        if (remaining.RecordCount() == 0) {
+            MessageBox::show(notFoundMessage(), MessageBox::Exclamation);
+            return true;
+        }
+        const Amount left = Amount::fromText(remaining.field(QStringLiteral("Amount")));
+        if (left <= Amount() || left < Amount::fromText(listedCell(line, colAmount))) {
+            MessageBox::show(zeroMessage(), MessageBox::Critical, MessageBox::OKOnly, QStringLiteral("Message"));
+            return true;
+        }
+        return false;
+    };
+    if (refused(connection->callProcedure(verify, verifyArgs)))
+        return;
+    if (MessageBox::show(questionMessage(), MessageBox::Question, MessageBox::YesNo) != MessageBox::Yes)
+        return;
+
+    // The check is made again inside the reversal's transaction, so that two desks
+    // cancelling one line reverse it once.
+    {
+        WaitCursor wait;
+        connection->BeginTrans();
+        try {
+            if (refused(connection->callProcedure(verify, verifyArgs))) {
+                connection->RollbackTrans();
+                return;
+            }
+            reverseLine(line);
+            connection->CommitTrans();
+        } catch (...) {
+            connection->RollbackTrans();
+            throw;
+        }
+    }
+    Get_Charges();
+}
+
+void frmListCharges::reverseLine(const QStringList &line)
+{
+    const QString dept = line.at(colDept);
+    const bool inPatient = m_patient.patientType.isEmpty() ? Option1[0]->isChecked()
+                                                           : m_patient.patientType == QLatin1String("I");
+    const QString employee = session().gCurrentUser ? session().gCurrentUser->EmployeeCode() : QString();
+    const QString now = ValueRules::formatDateTime(QDateTime::currentDateTime());
+    if (dept == QLatin1String("HC") || dept == QLatin1String("MD")) {
+        const QString patientType = m_patient.patientType.isEmpty() ? session().gPatientType : m_patient.patientType;
+        const QString room = inPatient ? m_patient.roomId : QStringLiteral("OPD/ER");
+        session().requireConnection()->callProcedure(
+            QStringLiteral("Clinical_ARea..spEarCare_UpdateCharging"),
+            {m_patient.hospitalNumber, m_patient.admissionNumber, line.at(colItem), line.at(colAmount),
+             line.at(colQuantity), now, dept, employee, patientType, QStringLiteral("C"), room, line.at(colSlip),
+             QString(), line.at(colLineId)});
+        return;
+    }
+    if (!session().gDrug)
+        throw DbError(DbError::NotOpen, QStringLiteral("The drug component is not available."));
+    // Medicines and supplies go back to the stock card, the amount negated; the credit
+    // names its line (argument 12 is the line's own number).
+    QString item = line.at(colItem);
+    QString slip = line.at(colSlip);
+    Decimal quantity = Decimal::prefix(line.at(colQuantity));
+    Amount amount = -Amount::fromText(line.at(colAmount));
+    QString lineRef = line.at(colLineId);
+    const QString summary = dept == QLatin1String("HD") ? QStringLiteral("CS") : QStringLiteral("PH");
+    session().gDrug->Drug.AppendStockCard(
+        m_patient.hospitalNumber, m_patient.admissionNumber, item, now, slip, quantity, 0, amount, employee, QString(),
+        QString(), lineRef, QString(), m_patient.room, 1, summary, summary, QVariant(), QStringLiteral("C"), QVariant(),
+        QVariant(), inPatient ? QStringLiteral("I") : QStringLiteral("O"), QVariant(), QVariant(), QVariant(), 0);
+}
+
+void frmListCharges::reprintChargeSlip()
+{
+    const int row = listedRow();
+    if (row < 0)
+        return;
+    const QString slip = mshflexList->TextMatrix(row, colSlip).trimmed();
+    const QString name = m_patient.lastName.trimmed() + QStringLiteral(", ") + m_patient.firstName.trimmed()
+                         + QStringLiteral(" ") + m_patient.middleName.trimmed();
+    const QString employee = session().gCurrentUser ? session().gCurrentUser->EmployeeName() : QString();
+    const std::shared_ptr<Connection> connection = session().requireConnection();
+    {
+        WaitCursor wait;
+        // The print buffer is one table for every desk: it is filled and the slip's rows
+        // are read inside one transaction, so the slip shows this desk's lines only.
+        connection->BeginTrans();
+        try {
+            connection->callProcedure(QStringLiteral("Clinical_Area..spEarCare_ReprintChargeSlip"), {slip});
+            OpenReport(session().appFile(QStringLiteral("/Reports/Charge_Slip.RPT")),
+                       {slip, ValueRules::formatDate(QDate::currentDate()), name, m_patient.admissionNumber,
+                        m_patient.hospitalNumber, m_patient.room, ValueRules::formatTime(QTime::currentTime()),
+                        m_patient.accountNumber, m_patient.stationDesc, employee});
+            session().gReport->fetchRows();
+            connection->CommitTrans();
+        } catch (...) {
+            connection->RollbackTrans();
+            session().gReport.reset();
+            throw;
+        }
+    }
+    ShowReport(false, QStringLiteral("RE-Print ChargeSlip"), false);
 }

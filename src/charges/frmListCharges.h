@@ -29,6 +29,23 @@ public:
     // This window's own patient, as the last hand-over gave it.
     const PatientContext &patient() const { return m_patient; }
 
+    // Fills the list with the charges of the hospital and admission numbers in the header.
+    void Get_Charges();
+    // Cancels the current line: its remaining amount checked, the question, the reversal
+    // (one transaction that reads the remaining amount again), and the list read again.
+    void cancelCharge();
+    // Prints the current line's charge slip again.
+    void reprintChargeSlip();
+
+    // Messages of the cancellation.
+    static QString zeroMessage() { return QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"); }
+    static QString questionMessage() { return QStringLiteral("Are you sure you want to Cancel this Charge?"); }
+    static QString notFoundMessage()
+    {
+        return QStringLiteral("This charge line was not found as it is listed; it may have been changed at another desk. "
+                              "Nothing was cancelled; list the charges again.");
+    }
+
     PatientHeader *header = nullptr;
 
     // Frame "Patient Type": index 0 "In Patient", index 1 "Out Patient".
@@ -59,7 +76,13 @@ public:
     QLineEdit *txtMessage = nullptr;
 
 private:
+    // The current row when it is a listed charge line (the list may have been emptied by
+    // choosing another patient); -1 otherwise.
+    int listedRow() const;
+    void reverseLine(const QStringList &line);
     // gPatientType follows the selected patient-type button ("I" or "O").
     void setPatientTypeFromOptions();
     PatientContext m_patient;
+    // The rows of the last listing, until a hand-over empties the list.
+    int m_listedRows = 0;
 };

@@ -1,6 +1,7 @@
 #include "frmPostCharges.h"
 
 #include "charges/ChargeGridEditor.h"
+#include "charges/NurseRequestCharge.h"
 #include "components/clsCodeSearch.h"
 #include "components/clsCurrentUser.h"
 #include "lookups/clsRevenueCode.h"
@@ -341,6 +342,13 @@ bool frmPostCharges::SaveCharges()
     };
     c->BeginTrans();
     try {
+        // Lines taken over from a nursing request charge that request, and only once:
+        // when another desk charged (or revoked) it first, nothing is stored.
+        if (!m_patient.requestNumber.isEmpty() && !NurseRequestCharge::charge(*c, m_patient.requestNumber)) {
+            c->RollbackTrans();
+            MessageBox::show(NurseRequestCharge::alreadyChargedMessage(), MessageBox::Exclamation);
+            return false;
+        }
         // Refuses a counter table without its one row, and a number another desk took.
         const QString number = c->takeCounter(counterTable(), QStringLiteral("ChargeSlip"));
         slip = QStringLiteral("H") + number.trimmed() + QStringLiteral("C");
@@ -371,6 +379,8 @@ bool frmPostCharges::SaveCharges()
         throw;
     }
     session().gChargeSlipNo = slip;
+    // The request is charged; lines entered after this save are the desk's own.
+    m_patient.requestNumber.clear();
     return true;
 }
 

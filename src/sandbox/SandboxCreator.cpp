@@ -242,17 +242,18 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     QTextStream out(stdout);
     const QString usage = QStringLiteral(
         "usage: talvenkel-sandbox create DIR [--force]\n"
-        "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N] [--treatments N] [--reversals N]\n"
-        "                                      [--medicines N] [--walk-ins N]\n"
+        "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N] [--medicines N]\n"
+        "                                      [--treatments N] [--reversals N] [--walk-ins N]\n"
+        "                                      [--requests N] [--pending N]\n"
         "\n"
         "create    builds a new sandbox of the hospital databases in DIR with the seed data;\n"
         "          an existing sandbox is kept unless --force is given.\n"
         "generate  fills the sandbox in DIR (created first when there is none) with a large\n"
         "          unit: N patients (default 200000), N charge lines (1000000), N other\n"
-        "          revenues (20000) and N hemodialysis treatment records (20000), and\n"
-        "          reverses N of every thousand charge lines (0), with N medicines and\n"
-        "          supplies (5000) at stock locations 1 and 52; --walk-ins N adds N\n"
-        "          walk-in patients besides.\n"
+        "          revenues (20000), N medicines and supplies (5000) and N hemodialysis\n"
+        "          treatment records (20000), and reverses N of every thousand charge lines\n"
+        "          (0); --walk-ins N adds N walk-in patients besides; with --requests, N\n"
+        "          nursing requests of which the --pending N newest still wait for the unit.\n"
         "The seeded users' password comes from TALVENKEL_SANDBOX_PASSWORD, or is asked for.\n");
     if (arguments.size() < 3) {
         err << usage;
@@ -262,6 +263,7 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     const QString folder = arguments.at(2);
     bool force = false;
     SandboxGenerator::Counts counts;
+    qint64 requests = 0, pendingRequests = 0;
     qint64 walkIns = 0;   // walk-in patients added after the unit
     for (int i = 3; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
@@ -276,6 +278,7 @@ int SandboxCreator::commandLine(const QStringList &arguments)
                 {"--patients", &SandboxGenerator::Counts::patients},
                 {"--charges", &SandboxGenerator::Counts::charges},
                 {"--revenues", &SandboxGenerator::Counts::revenues},
+                {"--medicines", &SandboxGenerator::Counts::medicines},
                 {"--treatments", &SandboxGenerator::Counts::treatments},
                 {"--reversals", &SandboxGenerator::Counts::reversalsPerThousand},
                 {"--medicines", &SandboxGenerator::Counts::medicines},
@@ -285,6 +288,10 @@ int SandboxCreator::commandLine(const QStringList &arguments)
                     target = &(counts.*o.count);
             if (a == QLatin1String("--walk-ins"))
                 target = &walkIns;
+            else if (a == QLatin1String("--requests"))
+                target = &requests;
+            else if (a == QLatin1String("--pending"))
+                target = &pendingRequests;
         }
         if (!target) {
             err << "talvenkel-sandbox: unknown option \"" << a << "\"\n" << usage;
@@ -330,6 +337,10 @@ int SandboxCreator::commandLine(const QStringList &arguments)
                 << QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) << " s\n";
             if (walkIns > 0)
                 out << "Added " << SandboxGenerator::addWalkIns(folder, walkIns) << " walk-in patients\n";
+            if (requests > 0) {
+                const SandboxGenerator::RequestResult q = SandboxGenerator::generateRequests(folder, requests, pendingRequests);
+                out << "Added " << q.requests << " nursing requests, " << q.pending << " of them pending\n";
+            }
         }
         return 0;
     } catch (const DbError &e) {

@@ -551,9 +551,9 @@ qint64 reverseCharges(Db &db, qint64 perThousand)
     const qint64 before = db.scalar("SELECT count(*) FROM Clinical_Area.tbEarCareCharges WHERE TransType = 'C'");
     sqlite3_stmt *st = db.prepare(
         "INSERT INTO Clinical_Area.tbEarCareCharges (HospNum, IdNum, TransDate, RevenueID, TransType, ItemID, Quantity, "
-        "RefNum, Amount, UserID, RoomID, RequestDocID, AdmittingDoctor, PatientType, Description, SectionID, Remarks) "
+        "RefNum, Amount, UserID, RoomID, RequestDocID, AdmittingDoctor, PatientType, Description, SectionID, Remarks, ReversesID) "
         "SELECT HospNum, IdNum, datetime(TransDate, '+2 hours'), RevenueID, 'C', ItemID, Quantity, RefNum, Amount, UserID, "
-        "RoomID, RequestDocID, AdmittingDoctor, PatientType, Description, SectionID, 'REVERSED' "
+        "RoomID, RequestDocID, AdmittingDoctor, PatientType, Description, SectionID, 'REVERSED', ChargeID "
         "FROM Clinical_Area.tbEarCareCharges WHERE TransType = 'D' AND ChargeID % 1000 < ?1");
     sqlite3_bind_int64(st, 1, qMin<qint64>(perThousand, 1000));
     db.step(st, "adding reversals");

@@ -15,8 +15,8 @@ public:
         qint64 patients = 200000;
         qint64 charges = 1000000;
         qint64 revenues = 20000;
-        qint64 treatments = 20000;   // hemodialysis treatment records, on the generated visits
         qint64 medicines = 5000;   // medicines and supplies, split over stock locations 1 and 52
+        qint64 treatments = 20000;   // hemodialysis treatment records, on the generated visits
         // Reversals of posted lines, per thousand charge lines (0 to 1000).
         qint64 reversalsPerThousand = 0;
     };
@@ -30,6 +30,13 @@ public:
     // or written; nothing is kept then.
     static Result generate(const QString &folder, const Counts &counts);
 
+    // Adds nursing requests (most long charged or revoked, over several departments) of
+    // which `pending` are still waiting for the unit. Throws DbError.
+    struct RequestResult
+    {
+        qint64 requests = 0, pending = 0;
+    };
+    static RequestResult generateRequests(const QString &folder, qint64 requests, qint64 pending);
     // Reverses that share of the charge lines already in the sandbox in DIR, as the charge
     // list's cancellation stores them: a 'C' line of the same slip, code and amount, two
     // hours after the charge. The same lines for the same share; returns the lines added.

@@ -23,6 +23,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
+#include "requests/PendingPoll.h"
+#include "requests/frmNursingRequest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -290,6 +292,10 @@ void frmMain::buildToolbar()
     QPalette pal = pctPending->palette();
     pal.setColor(QPalette::Window, colorFromBgr(0xFF80FF));
     pctPending->setPalette(pal);
+
+    poll = new PendingPoll(pctPending, Picture1, Label1, this);
+    poll->tellStatus = [this](const QString &text) { sbStatusBar->showMessage(text); };
+    poll->showPatientPicker = [this] { showSearchPatient(); };
 }
 
 void frmMain::buildStatusBar()
@@ -556,7 +562,8 @@ void frmMain::mnuAbout_Click()
 
 void frmMain::Image1_DblClick()
 {
-    // frmNursingRequest, modal.
+    frmNursingRequest requests(this);
+    requests.exec();
 }
 
 void frmMain::showWalkInUpdate()

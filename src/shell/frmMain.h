@@ -13,6 +13,7 @@ class QStatusBar;
 class QLabel;
 class QFrame;
 class QTimer;
+class PendingPoll;
 
 // The program's main window: a frame for child windows with the menus, the toolbar, the
 // status bar and the pending-request indicator. Loading it signs the user in and sets up
@@ -72,6 +73,8 @@ public:
     QLabel *Label1 = nullptr;
     QStatusBar *sbStatusBar = nullptr;
     QLabel *sbPanel1 = nullptr, *sbPanel2 = nullptr, *sbPanel3 = nullptr;
+    // The indicator's timers and ticks (tmrCheckPending, tmrPending, Timer2, Timer1).
+    PendingPoll *poll = nullptr;
 
     // The dispatch: each trigger sets what it sets and opens its window.
     void mnuAssessment_Click();

@@ -14,7 +14,3 @@ VALUES (trim(?1), trim(?2),
         trim(?4), ?5, trim(?6),
         CASE WHEN trim(?7) = '' THEN NULL ELSE CAST(replace(?7, ',', '') AS REAL) END,
         trim(?8), CAST(replace(?9, ',', '') AS REAL), ?10, ?11, ?12, ?13, ?14, ?15);
--- Posting charges for an admission takes its waiting nursing requests to the unit off
--- the pending list.
-UPDATE RADIOLOGY.tbNurseRequest SET Status = 'D'
-WHERE IdNum = trim(?2) AND DeptCode = 'HC' AND Status = 'P';

@@ -11,14 +11,10 @@ SELECT c.ItemID, c.Description,
 FROM Clinical_Area.tbEarCareCharges c
 WHERE c.RefNum = trim(?1) AND c.TransType = 'D'
   AND NOT (
-      (EXISTS (SELECT 1 FROM Clinical_Area.tbEarCareCharges x
-               WHERE x.IdNum = c.IdNum AND x.ItemID = c.ItemID AND x.RefNum = c.RefNum
-                 AND x.RevenueID = c.RevenueID AND x.TransType = 'C')
-       OR EXISTS (SELECT 1 FROM INVENTORY.tbInvStockCard s
-                  WHERE s.IdNum = c.IdNum AND s.ItemID = c.ItemID AND s.RefNum = c.RefNum AND s.TransType = 'C'))
-      AND (SELECT total(CASE x.TransType WHEN 'C' THEN -x.Amount ELSE x.Amount END)
-           FROM Clinical_Area.tbEarCareCharges x
-           WHERE x.IdNum = c.IdNum AND x.ItemID = c.ItemID AND x.RefNum = c.RefNum AND x.RevenueID = c.RevenueID)
-          + (SELECT total(s.Amount) FROM INVENTORY.tbInvStockCard s
-             WHERE s.IdNum = c.IdNum AND s.ItemID = c.ItemID AND s.RefNum = c.RefNum AND s.TransType = 'C') <= 0.005)
+      (EXISTS (SELECT 1 FROM Clinical_Area.tbEarCareCharges x WHERE x.ReversesID = c.ChargeID AND x.TransType = 'C')
+       OR EXISTS (SELECT 1 FROM INVENTORY.tbInvStockCard s WHERE s.LineRef = CAST(c.ChargeID AS TEXT) AND s.TransType = 'C'))
+      AND c.Amount
+          - (SELECT total(x.Amount) FROM Clinical_Area.tbEarCareCharges x WHERE x.ReversesID = c.ChargeID AND x.TransType = 'C')
+          + (SELECT total(s.Amount) FROM INVENTORY.tbInvStockCard s WHERE s.LineRef = CAST(c.ChargeID AS TEXT) AND s.TransType = 'C')
+          <= 0.005)
 ORDER BY c.ChargeID;
