@@ -3,7 +3,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/clsRevenueCode.h"
+#include "lookups/clsRevenueCode.h"
 
 #include <QEvent>
 #include <QFocusEvent>
