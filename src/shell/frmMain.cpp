@@ -1,5 +1,7 @@
 #include "frmMain.h"
 
+#include "assessments/frmAssessStatus.h"
+#include "assessments/frmAssessment.h"
 #include "patients/frmLedger.h"
 #include "frmSetup.h"
 
@@ -434,7 +436,8 @@ bool frmMain::setUpSession()
 
 void frmMain::mnuAssessment_Click()
 {
-    // frmAssessment, modal.
+    frmAssessment w(this);
+    w.exec();
 }
 
 void frmMain::mnuInTransactionEntry_Click()
@@ -486,7 +489,8 @@ void frmMain::mnuMLedger_Click()
 
 void frmMain::mnuReportStatus_Click()
 {
-    // frmAssessStatus, modal.
+    frmAssessStatus w(this);
+    w.exec();
 }
 
 void frmMain::mnuListCharges_Click()
