@@ -84,19 +84,19 @@ frmAssessment::frmAssessment(QWidget *parent) : QDialog(parent)
         lblTitle->setContentsMargins(Twips::toPixels(180), 0, 0, 0);
     }
 
-    fraName = WindowPlacement::frame(this, QStringLiteral("fraName"), QStringLiteral("Patient's Name"), 120, 660, 5520, 720);
+    fraName = WindowPlacement::frame(this, QStringLiteral("fraName"), QStringLiteral("Patient's Name"), 120, 660, 5040, 720);
     WindowPlacement::label(fraName, QStringLiteral("Name "), 120, 330, 540, 285)->setObjectName(QStringLiteral("lblName"));
-    txtSname = WindowPlacement::textBox(fraName, QStringLiteral("txtSname"), 660, 300, 4320, 315, false, QString());
+    txtSname = WindowPlacement::textBox(fraName, QStringLiteral("txtSname"), 660, 300, 3840, 315, false, QString());
     cmdSearch = new QToolButton(fraName);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
     cmdSearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     cmdSearch->setToolTip(QStringLiteral("Find the patient"));
-    cmdSearch->setGeometry(Twips::rect(5040, 300, 345, 315));
+    cmdSearch->setGeometry(Twips::rect(4560, 300, 345, 315));
 
-    fraType = WindowPlacement::frame(this, QStringLiteral("fraType"), QStringLiteral("Patient Type"), 5760, 660, 4020, 720);
+    fraType = WindowPlacement::frame(this, QStringLiteral("fraType"), QStringLiteral("Patient Type"), 5280, 660, 4500, 720);
     const char *types[3] = {"Inpatient", "Out Patient", "Walk-In Patient"};
-    const int typeLeft[3] = {120, 1260, 2460};
-    const int typeWidth[3] = {1100, 1160, 1500};
+    const int typeLeft[3] = {120, 1380, 2820};
+    const int typeWidth[3] = {1200, 1380, 1620};
     for (int i = 0; i < 3; ++i) {
         optType[i] = new QRadioButton(QString::fromLatin1(types[i]), fraType);
         optType[i]->setObjectName(QStringLiteral("optType_%1").arg(i));
