@@ -67,6 +67,20 @@ inline void prepare(const TestSandbox &sb, const QByteArray &ini = "DeptCode = H
     writeFile(sb.appFolder() + QStringLiteral("/talvenkel.ini"), ini);
 }
 
+// A program folder with a fresh sandbox and configuration, one good sign-in queued, and
+// every message recorded; Main(false) then starts the real program on it.
+struct SignedInDesk
+{
+    TestSandbox sb;
+    Logins logins;
+    MessageBoxHook boxes;
+    SignedInDesk()
+    {
+        prepare(sb);
+        logins.good();
+    }
+};
+
 // Closes and deletes the main window left open by Main(false).
 inline void closeMain()
 {

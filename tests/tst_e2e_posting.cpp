@@ -23,20 +23,6 @@
 
 using namespace ShellFixture;
 
-// A program folder with a fresh sandbox and configuration, one good sign-in queued, and
-// every message recorded; Main(false) then starts the real program on it.
-struct SignedInDesk
-{
-    TestSandbox sb;
-    Logins logins;
-    MessageBoxHook boxes;
-    SignedInDesk()
-    {
-        prepare(sb);
-        logins.good();
-    }
-};
-
 class tst_e2e_posting : public QObject
 {
     Q_OBJECT

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -268,12 +269,29 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("text");   // empty: a double-click
         QTest::newRow("double-click") << 0 << QString();
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << QStringLiteral("\x1b");
         QTest::newRow("letter") << int(Qt::Key_A) << QStringLiteral("a");
         QTest::newRow("digit") << int(Qt::Key_7) << QStringLiteral("7");
         QTest::newRow("Enter") << int(Qt::Key_Return) << QStringLiteral("\r");
         QTest::newRow("Backspace") << int(Qt::Key_Backspace) << QStringLiteral("\b");
     }
+    // Escape leaves the list without choosing: the highlighted patient is not charged.
+    void escapeClosesWithoutChoosing()
+    {
+        NEEDS_SEARCH_PROCEDURE();
+        MessageBoxHook hook;
+        frmPostCharges *post = session().window<frmPostCharges>();
+        post->txtLastName->setText(QStringLiteral("XANA"));
+        session().showChild(post);
+        frmSearchPatient *p = openPicker(QStringLiteral("Post"), QStringLiteral("I"));
+        QCOMPARE(p->ListView1->topLevelItemCount(), 1);
+        p->ListView1->setFocus();
+        QTest::keyClick(p->ListView1, Qt::Key_Escape);
+        QVERIFY(pickerGone());
+        QCOMPARE(hook.count(), 0);
+        QCOMPARE(post->txtFirstName->text(), QStringLiteral(" "));
+        QCOMPARE(post->txtId->text(), QStringLiteral(" "));
+    }
+
     void characterKeysChooseLikeDoubleClick()
     {
         NEEDS_SEARCH_PROCEDURE();
@@ -612,7 +630,7 @@ private slots:
                                       QStringLiteral("txtMiddleName"), QStringLiteral("txtHospNum"), QStringLiteral("txtIDNum")});
     }
 
-    void unconfirmedPatientKeepsTheHeader_data()
+    void unconfirmedPatientLeavesNoEarlierPatient_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("id");
@@ -627,7 +645,9 @@ private slots:
         QTest::newRow("visit found, person not") << QStringLiteral("O") << QStringLiteral("OT9099") << QStringLiteral("T99999")
                                                  << QStringLiteral("A") << QStringLiteral("OPD") << QStringLiteral("12/16/2026");
     }
-    void unconfirmedPatientKeepsTheHeader()
+    // A patient changed after the list was shown is refused with the reason, and the
+    // asking window keeps nothing of the patient it showed before.
+    void unconfirmedPatientLeavesNoEarlierPatient()
     {
         QFETCH(QString, type);
         QFETCH(QString, id);
@@ -645,19 +665,69 @@ private slots:
         session().gAdmissionDate = QStringLiteral("kept");
         session().gRoomID = QStringLiteral("kept");
 
+        post->txtLastName->setText(QStringLiteral("XANT"));
+        QVERIFY(post->cmdPrint->isEnabled());
         session().gSelIdNum = id;
         session().gSelHospNum = hosp;
         session().gPatientType = type;
         session().window<frmSearchPatient>()->LoadPatientToPostCharges();
         QVERIFY(pickerGone());
-        QCOMPARE(hook.count(), 0);
-        QCOMPARE(post->txtLastName->text(), QStringLiteral("XANADU"));
-        QCOMPARE(post->txtId->text(), QStringLiteral("990002"));
-        QCOMPARE(post->txtRoom->text(), QStringLiteral("T-301"));
+        QCOMPARE(hook.count(), 1);
+        QCOMPARE(hook.shown()[0].title, QStringLiteral("Message"));
+        QVERIFY(hook.shown()[0].text.contains(QLatin1String("not found")));
+        QCOMPARE(post->txtLastName->text(), QStringLiteral("XANT"));
+        QCOMPARE(post->txtFirstName->text(), QString());
+        QCOMPARE(post->txtId->text(), QString());
+        QCOMPARE(post->txtRoom->text(), QString());
+        QVERIFY(!post->cmdPrint->isEnabled());
+        QVERIFY(post->patient().admissionNumber.isEmpty());
         QCOMPARE(session().gAccountNumber, QStringLiteral("ACC-990002"));
         QCOMPARE(session().gRoomClassID, roomClass);
         QCOMPARE(session().gRoomID, room);
         QCOMPARE(session().gAdmissionDate, admitted);
+    }
+
+    // An account closed after the list was shown is refused at the hand-over too.
+    void accountClosedAfterListingIsRefused()
+    {
+        NEEDS_SEARCH_PROCEDURE();
+        MessageBoxHook hook;
+        frmPostCharges *post = session().window<frmPostCharges>();
+        post->txtLastName->setText(QStringLiteral("XANA"));
+        frmSearchPatient *p = openPicker(QStringLiteral("Post"), QStringLiteral("I"));
+        QCOMPARE(p->ListView1->topLevelItemCount(), 1);
+        session().gConnection->execute(QStringLiteral("UPDATE PATIENT_DATA..tbAdmission SET BillingDate = '2026-12-18' WHERE IdNum = ?"),
+                                       {QStringLiteral("990002")});
+        p->ListView1->setFocus();
+        p->ChooseRow();
+        QVERIFY(pickerGone());
+        QCOMPARE(hook.count(), 1);
+        QVERIFY(hook.shown()[0].text.startsWith(QLatin1String("Patient's Account has already been closed")));
+        QCOMPARE(post->txtId->text(), QString());
+        QVERIFY(!post->cmdPrint->isEnabled());
+    }
+
+    // The search stops at its limit and the status bar says so.
+    void listAtItsLimitSaysSo()
+    {
+        NEEDS_SEARCH_PROCEDURE();
+        auto &c = *session().gConnection;
+        c.BeginTrans();
+        for (int i = 0; i < 520; ++i) {
+            const QString h = QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0'));
+            c.execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient (HospNum, LastName, FirstName) VALUES (?, ?, ?)"),
+                      {h, QStringLiteral("LIMITTEST"), QStringLiteral("P%1").arg(i)});
+            c.execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbAdmission (IdNum, HospNum, AdmDate) VALUES (?, ?, '2026-12-01')"),
+                      {QStringLiteral("77%1").arg(i, 4, 10, QLatin1Char('0')), h});
+        }
+        c.CommitTrans();
+        frmPostCharges *post = session().window<frmPostCharges>();
+        post->txtLastName->setText(QStringLiteral("LIMITTEST"));
+        frmSearchPatient *p = openPicker(QStringLiteral("Post"), QStringLiteral("I"));
+        QCOMPARE(p->ListView1->topLevelItemCount(), 500);
+        QVERIFY(m_main->sbPanel1->text().contains(QLatin1String("first 500")));
+        search(p, QStringLiteral("XANA"));
+        QCOMPARE(m_main->sbPanel1->text(), QStringLiteral("Status"));
     }
 
     void componentErrorReportedAndPickerCloses()

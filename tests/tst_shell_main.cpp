@@ -5,6 +5,7 @@
 #include "components/clsPatientSearch.h"
 #include "platform/db/Connection.h"
 #include "shell/frmSetup.h"
+#include "session/UnsavedWork.h"
 #include "shell/modMain.h"
 
 #include <QAction>
@@ -52,6 +53,15 @@ struct ObservedStart
     }
 };
 } // namespace
+
+// A window holding lines the user has not saved.
+class UnsavedWindow : public QWidget, public UnsavedWork
+{
+    Q_OBJECT
+public:
+    bool unsaved = true;
+    bool hasUnsavedWork() const override { return unsaved; }
+};
 
 class tst_shell_main : public QObject
 {
@@ -483,6 +493,38 @@ private slots:
         QCOMPARE(hook.count(), 0);
         QVERIFY(session().mainForm.isNull());
         QVERIFY(child.isNull());
+    }
+
+    // Exit asks before unsaved lines are dropped; without them it closes at once.
+    void exitAsksOnlyWithUnsavedLines_data()
+    {
+        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("unsaved, OK") << true << int(MessageBox::OK) << true;
+        QTest::newRow("unsaved, Cancel") << true << int(MessageBox::Cancel) << false;
+        QTest::newRow("nothing unsaved") << false << int(MessageBox::Cancel) << true;
+    }
+    void exitAsksOnlyWithUnsavedLines()
+    {
+        QFETCH(bool, unsaved);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QPointer<frmMain> m = new frmMain();
+        m->setAttribute(Qt::WA_DeleteOnClose);
+        m->show();
+        UnsavedWindow *w = session().window<UnsavedWindow>();
+        w->unsaved = unsaved;
+        session().showChild(w);
+        MessageBoxHook hook;
+        hook.queue(MessageBox::Result(answer));
+        m->mnuExit->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(hook.count(), unsaved ? 1 : 0);
+        if (unsaved)
+            QCOMPARE(hook.shown().at(0).text, QStringLiteral("Are you sure to close this program?"));
+        QCOMPARE(m.isNull(), closes);
+        delete m.data();
     }
 
     void toolbarExitAsks_data()

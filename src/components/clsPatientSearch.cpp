@@ -141,7 +141,7 @@ bool clsPatientSearch::ValidateAdmission(const QString &admissionNumber)
 bool clsPatientSearch::OutPatientT::OpenOutPatient(const QString &admissionNumber, const QString &hospitalNumber)
 {
     const RecordSet rs = m_owner->db().execute(QStringLiteral(
-        "SELECT idnum, HospNum, AdmDate, AccountNum, Company, DoctorID1, DoctorID2, DoctorID3 "
+        "SELECT idnum, HospNum, AdmDate, AccountNum, Company, DoctorID1, DoctorID2, DoctorID3, BillingDate "
         "FROM PATIENT_DATA..tboutpatient WHERE idnum = ? AND HospNum = ?"), {admissionNumber, hospitalNumber});
     if (rs.RecordCount() == 0)
         return false;
@@ -154,5 +154,6 @@ bool clsPatientSearch::OutPatientT::OpenOutPatient(const QString &admissionNumbe
     for (int col = 5; col <= 7 && doctorId.isEmpty(); ++col)
         doctorId = rs.value(0, col).trimmed();
     Doctor1 = m_owner->readDoctor(doctorId);
+    BillingDate = dateValue(rs.value(0, 8));
     return true;
 }

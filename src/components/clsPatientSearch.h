@@ -105,6 +105,7 @@ public:
         QString IDNumber;
         QString HospitalNumber;
         DateValue AdmissionDate;
+        DateValue BillingDate;   // set once the visit's account is closed
         AccountT Account;
         DoctorT Doctor1;   // the first of DoctorID1..DoctorID3 that is filled
         PatientT Patient;

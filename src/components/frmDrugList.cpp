@@ -27,6 +27,12 @@ frmDrugList::frmDrugList(const QString &location, const QString &text, QWidget *
     grdList = new FlexGrid(this);
     grdList->setObjectName(QStringLiteral("grdList"));
     grdList->installEventFilter(this);
+    // The widths stay over every narrowing.
+    grdList->setColWidth(0, 200);
+    grdList->setColWidth(1, 1000);
+    grdList->setColWidth(2, 4200);
+    grdList->setColWidth(3, 2600);
+    grdList->setColWidth(4, 1000);
     layout->addWidget(grdList);
 
     auto *buttons = new QDialogButtonBox(this);
@@ -63,14 +69,7 @@ RecordSet frmDrugList::rowsFor(const QString &location, const QString &text)
 
 void frmDrugList::narrow()
 {
-    grdList->setRedraw(false);
     grdList->bind(rowsFor(m_location, txtSearch->text()));
-    grdList->setColWidth(0, 200);
-    grdList->setColWidth(1, 1000);
-    grdList->setColWidth(2, 4200);
-    grdList->setColWidth(3, 2600);
-    grdList->setColWidth(4, 1000);
-    grdList->setRedraw(true);
 }
 
 QString frmDrugList::chosenCode() const

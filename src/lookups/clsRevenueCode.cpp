@@ -21,6 +21,11 @@ RecordSet clsRevenueCode::search(const QString &mode, const QString &code)
     return session().requireConnection()->callProcedure(kProcedure, {mode, code});
 }
 
+bool clsRevenueCode::isKnown(const QString &code)
+{
+    return !code.trimmed().isEmpty() && search(QStringLiteral("1"), code.trimmed()).RecordCount() == 1;
+}
+
 bool clsRevenueCode::ValidateRevenue(const QString &RevenueID)
 {
     QString code = RevenueID;

@@ -21,6 +21,9 @@ public:
     QString LocationID() const { return m_locationId; }
     QString StockCardRevenueID() const { return QString(); }   // never filled
 
+    // True when the code is exactly one department (no dialog, nothing kept).
+    static bool isKnown(const QString &code);
+
     // The dialog's statement: the candidates (mode "0") for the text at "##".
     static QString searchTemplate();
 

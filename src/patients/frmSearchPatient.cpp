@@ -29,6 +29,29 @@ namespace {
 const QString kClosedAccount = QStringLiteral(
     "Patient's Account has already been closed, If you have charges to adjust, pls. notify the billing for further instructions.");
 
+// The patient search lists at most this many rows.
+constexpr qsizetype kListLimit = 500;
+
+// A hand-over that cannot go ahead: the patient changed after the list was shown.
+struct HandOverRefused
+{
+    QString message;
+};
+
+void refuseIfClosed(const clsPatientSearch::DateValue &billingDate)
+{
+    // The account may have been closed after the list was shown.
+    if (!billingDate.stored.trimmed().isEmpty())
+        throw HandOverRefused{kClosedAccount};
+}
+
+[[noreturn]] void refuseNotFound()
+{
+    throw HandOverRefused{QStringLiteral(
+        "The patient could not be loaded: the admission was not found. It may have been changed since the list "
+        "was shown; please search again.")};
+}
+
 // The small picture keyed "Patient".
 QIcon patientIcon()
 {
@@ -56,8 +79,9 @@ std::optional<PatientContext> inPatientForChargeWindow()
 {
     clsPatientSearch &ps = patientSearch();
     if (!ps.ValidateAdmission(session().gSelIdNum))
-        return std::nullopt;
+        refuseNotFound();
     const clsPatientSearch::AdmissionT &a = ps.Admission;
+    refuseIfClosed(a.BillingDate);
     PatientContext c;
     c.patientType = QStringLiteral("I");
     takeName(c, a.Patient);
@@ -86,12 +110,13 @@ std::optional<PatientContext> openOutPatient()
 {
     clsPatientSearch::OutPatientT &op = patientSearch().PatientClass.clsOutPatient;
     if (!op.OpenOutPatient(session().gSelIdNum, session().gSelHospNum))
-        return std::nullopt;
+        refuseNotFound();
+    refuseIfClosed(op.BillingDate);
     session().gRoomClassID = QStringLiteral("A");
     session().gAdmissionDate = op.AdmissionDate.text();
     session().gRoomID = QStringLiteral("OPD");
     if (!op.Patient.LoadPatient(session().gSelHospNum))
-        return std::nullopt;
+        refuseNotFound();
     PatientContext c;
     c.patientType = QStringLiteral("O");
     c.roomClassId = QStringLiteral("A");
@@ -132,8 +157,9 @@ std::optional<PatientContext> patientForLedger()
         return openOutPatient();
     clsPatientSearch &ps = patientSearch();
     if (!ps.ValidateAdmission(session().gSelIdNum))
-        return std::nullopt;
+        refuseNotFound();
     const clsPatientSearch::AdmissionT &a = ps.Admission;
+    refuseIfClosed(a.BillingDate);
     PatientContext c;
     c.patientType = QStringLiteral("I");
     takeName(c, a.Patient);
@@ -307,6 +333,10 @@ void frmSearchPatient::fillList(const QString &searchText)
         items.append(item);
     }
     ListView1->addTopLevelItems(items);
+    // The search stops at its limit: say so rather than cut the list silently.
+    session().showStatus(rs.RecordCount() >= kListLimit
+                             ? QStringLiteral("Only the first %1 patients are listed: type more of the name.").arg(kListLimit)
+                             : QString());
     // Once a header click has made a column the sort key, later rows are listed in that
     // order too, as the header shows.
     if (ListView1->header()->isSortIndicatorShown())
@@ -378,7 +408,22 @@ void frmSearchPatient::ChooseRow()
 void frmSearchPatient::handOver(const QString &mode, const std::function<std::optional<PatientContext>()> &build)
 {
     guarded([&] {
-        const std::optional<PatientContext> patient = build();
+        std::optional<PatientContext> patient;
+        try {
+            patient = build();
+        } catch (const HandOverRefused &refused) {
+            MessageBox::show(refused.message, MessageBox::Exclamation, MessageBox::OKOnly, QStringLiteral("Message"), this);
+            // The asking window keeps no earlier patient: only what the user typed to search.
+            if (PatientReceiver *receiver = receiverForMode(mode)) {
+                PatientContext none;
+                if (mode == QLatin1String("Ledger"))
+                    none.admissionNumber = receiver->patientSearchText();
+                else
+                    none.lastName = receiver->patientSearchText();
+                receiver->receivePatient(none);
+            }
+            return;
+        }
         if (!patient)
             return;
         PatientReceiver *receiver = receiverForMode(mode);
@@ -422,8 +467,13 @@ bool frmSearchPatient::eventFilter(QObject *watched, QEvent *event)
             Search();
             return false;
         }
+        if (watched == ListView1 && ke->key() == Qt::Key_Escape) {
+            // Leaving the list never charges the highlighted patient.
+            close();
+            return true;
+        }
         if (watched == ListView1 && !ke->text().isEmpty() && ke->key() != Qt::Key_Tab && ke->key() != Qt::Key_Backtab) {
-            // Any character key (Enter, Escape and Backspace included) chooses the row;
+            // Any other character key (Enter and Backspace included) chooses the row;
             // keys without a character (arrows, paging) only move the highlight, and Tab
             // moves the focus on.
             ChooseRow();

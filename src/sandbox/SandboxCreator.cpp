@@ -240,14 +240,15 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     QTextStream out(stdout);
     const QString usage = QStringLiteral(
         "usage: talvenkel-sandbox create DIR [--force]\n"
-        "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N]\n"
+        "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N] [--medicines N]\n"
         "                                   [--assessments N]\n"
         "\n"
         "create    builds a new sandbox of the hospital databases in DIR with the seed data;\n"
         "          an existing sandbox is kept unless --force is given.\n"
         "generate  fills the sandbox in DIR (created first when there is none) with a large\n"
-        "          unit: N patients (default 200000), N charge lines (1000000) and N other\n"
-        "          revenues (20000), N assessment lines (200000).\n"
+        "          unit: N patients (default 200000), N charge lines (1000000), N other\n"
+        "          revenues (20000), N medicines and supplies (5000) and N assessment\n"
+        "          lines (200000).\n"
         "The seeded users' password comes from TALVENKEL_SANDBOX_PASSWORD, or is asked for.\n");
     if (arguments.size() < 3) {
         err << usage;
@@ -273,6 +274,8 @@ int SandboxCreator::commandLine(const QStringList &arguments)
                 target = &counts.revenues;
             else if (a == QLatin1String("--assessments"))
                 target = &counts.assessments;
+            else if (a == QLatin1String("--medicines"))
+                target = &counts.medicines;
         }
         if (!target) {
             err << "talvenkel-sandbox: unknown option \"" << a << "\"\n" << usage;
@@ -312,8 +315,8 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             timer.start();
             const SandboxGenerator::Result r = SandboxGenerator::generate(folder, counts);
             out << "Added " << r.patients << " patients (" << r.admissions << " admissions, " << r.visits
-                << " out-patient visits), " << r.charges << " charge lines, " << r.revenues << " other revenues and " << r.assessments
-                << " assessment lines in "
+                << " out-patient visits), " << r.charges << " charge lines, " << r.revenues << " other revenues, " << r.medicines
+                << " medicines and supplies and " << r.assessments << " assessment lines in "
                 << QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) << " s\n";
         }
         return 0;

@@ -135,6 +135,50 @@ private:
 
 QByteArray isoDateTime(qint64 seconds);
 qint64 addAssessments(Db &db, std::mt19937 &rng, qint64 lines);
+const char *const kDrugWords[] = {"HEPARIN", "EPOETIN", "IRON SUCROSE", "CALCITRIOL", "SEVELAMER", "AMLODIPINE",
+                                  "FUROSEMIDE", "OMEPRAZOLE", "PARACETAMOL", "CEFUROXIME", "INSULIN", "FOLIC ACID",
+                                  "VITAMIN B COMPLEX", "SODIUM BICARBONATE", "CALCIUM CARBONATE", "LOSARTAN"};
+const char *const kDrugForms[] = {"TAB", "CAP", "VIAL", "AMPULE", "SYRUP", "SACHET"};
+const char *const kSupplyWords[] = {"DIALYZER", "BLOODLINE SET", "FISTULA NEEDLE", "GAUZE", "SYRINGE", "GLOVES",
+                                    "TRANSDUCER PROTECTOR", "CATHETER", "ACID CONCENTRATE", "BICARBONATE CONCENTRATE"};
+
+// Medicines at the pharmacy (location "1", codes M...) and dialysis supplies (location
+// "52", codes S...), numbered after the rows already there; every tenth is also stocked at
+// the other location, as heparin is.
+template <typename Pick>
+qint64 addMedicines(Db &db, Pick &pick, qint64 n)
+{
+    sqlite3_stmt *st = db.prepare(
+        "INSERT INTO INVENTORY.tbInvMaster (ItemID, LocationID, ItemName, GenericName, SellingPriceIn, SellingPriceOut, OnHand) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    const qint64 base = 200000 + db.scalar("SELECT count(*) FROM INVENTORY.tbInvMaster");
+    qint64 added = 0;
+    for (qint64 i = 0; i < n; ++i) {
+        const bool supply = i % 3 == 2;
+        const QByteArray code = QByteArray(supply ? "S" : "M") + QByteArray::number(base + i);
+        const QByteArray generic = supply ? kSupplyWords[pick(count(kSupplyWords))] : kDrugWords[pick(count(kDrugWords))];
+        const QByteArray name = generic + ' ' + QByteArray::number(qint64(5 + pick(200)) * 5)
+                                + (supply ? QByteArray(" PCS") : QByteArray("MG ") + kDrugForms[pick(count(kDrugForms))]);
+        // Prices in centavos, written as decimal text: no rounding on the way in.
+        const qint64 cents = qint64(50 + pick(400000));
+        const QByteArray priceIn = QByteArray::number(cents / 100) + '.' + QByteArray::number(cents % 100).rightJustified(2, '0');
+        const qint64 outCents = cents - cents / 20;
+        const QByteArray priceOut = QByteArray::number(outCents / 100) + '.' + QByteArray::number(outCents % 100).rightJustified(2, '0');
+        const char *locations[2] = {supply ? "52" : "1", supply ? "1" : "52"};
+        for (int l = 0; l < (i % 10 == 0 ? 2 : 1); ++l) {
+            Db::bind(st, 1, code);
+            Db::bind(st, 2, locations[l]);
+            Db::bind(st, 3, name);
+            Db::bind(st, 4, generic);
+            Db::bind(st, 5, priceIn);
+            Db::bind(st, 6, priceOut);
+            Db::bind(st, 7, double(pick(2000)));
+            db.step(st, "adding medicines and supplies");
+        }
+        ++added;
+    }
+    return added;
+}
 
 QByteArray isoDateTime(qint64 seconds)
 {
@@ -171,7 +215,7 @@ SandboxGenerator::Result SandboxGenerator::generate(const QString &folder, const
 {
     if (!SandboxCreator::exists(folder))
         throw DbError(DbError::NotOpen, QStringLiteral("There is no sandbox in \"%1\" to fill.").arg(folder));
-    if (counts.patients < 0 || counts.charges < 0 || counts.revenues < 0 || counts.assessments < 0)
+    if (counts.patients < 0 || counts.charges < 0 || counts.revenues < 0 || counts.medicines < 0 || counts.assessments < 0)
         throw DbError(DbError::BadValue, QStringLiteral("The counts must not be negative."));
     Db db(folder);
     std::mt19937 rng(20261218u);
@@ -201,6 +245,7 @@ SandboxGenerator::Result SandboxGenerator::generate(const QString &folder, const
             ++result.revenues;
         }
 
+        result.medicines = addMedicines(db, pick, counts.medicines);
         // Patients with their admissions (numeric numbers), visits (digits + "B") or walk-in
         // registrations ("W" numbers).
         sqlite3_stmt *pat = db.prepare(

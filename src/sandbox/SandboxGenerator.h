@@ -15,11 +15,12 @@ public:
         qint64 patients = 200000;
         qint64 charges = 1000000;
         qint64 revenues = 20000;
+        qint64 medicines = 5000;   // medicines and supplies, split over stock locations 1 and 52
         qint64 assessments = 200000;   // assessment lines
     };
     struct Result
     {
-        qint64 patients = 0, admissions = 0, visits = 0, charges = 0, revenues = 0, assessments = 0;
+        qint64 patients = 0, admissions = 0, visits = 0, charges = 0, revenues = 0, medicines = 0, assessments = 0;
     };
 
     // The folder must hold a complete sandbox. Throws DbError when a file cannot be opened

@@ -1,6 +1,7 @@
 #pragma once
 
 class QMdiArea;
+class QString;
 class QWidget;
 
 // What the windows of the areas need of the main window, without knowing it: the frame
@@ -14,4 +15,6 @@ public:
     // Enables or disables "Patient's Ledger" (the patient picker, the ledger and the
     // report window switch it).
     virtual void setLedgerMenuEnabled(bool enabled) = 0;
+    // Shows a line in the status bar's first panel; the empty text puts back "Status".
+    virtual void showStatus(const QString &text) = 0;
 };

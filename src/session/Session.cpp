@@ -7,6 +7,7 @@
 #include "components/clsPatientSearch.h"
 #include "platform/db/Connection.h"
 #include "MainFrame.h"
+#include "UnsavedWork.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,12 +43,26 @@ std::shared_ptr<Connection> Session::requireConnection() const
     return gConnection;
 }
 
+void Session::showStatus(const QString &text) const
+{
+    if (MainFrame *main = mainFrame())
+        main->showStatus(text);
+}
+
 QWidget *Session::existingByName(const QString &objectName) const
 {
     for (const QPointer<QWidget> &w : m_windows)
         if (w && w->objectName() == objectName)
             return w.data();
     return nullptr;
+}
+
+bool Session::anyUnsavedWork() const
+{
+    for (const QPointer<QWidget> &w : m_windows)
+        if (auto *work = dynamic_cast<const UnsavedWork *>(w.data()); work && work->hasUnsavedWork())
+            return true;
+    return false;
 }
 
 MainFrame *Session::mainFrame() const

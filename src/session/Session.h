@@ -103,6 +103,8 @@ struct Session
     MainFrame *mainFrame() const;
     // Switches the main window's "Patient's Ledger" item, when there is a main window.
     void setLedgerMenu(bool enabled) const;
+    // A line in the main window's status bar, when there is a main window.
+    void showStatus(const QString &text) const;
 
     // Window registry: each task window a single instance, created on first use and gone
     // when closed (windows are created with Qt::WA_DeleteOnClose).
@@ -125,6 +127,8 @@ struct Session
     // The registered window with that object name ("frmPostCharges"), for windows of
     // another area that cannot name its class; nullptr when none is open.
     QWidget *existingByName(const QString &objectName) const;
+    // True when an open window holds typed work not yet saved.
+    bool anyUnsavedWork() const;
     // Forgets a window without closing it (e.g. one whose instance is replaced).
     template <typename W>
     void forget() { m_windows.remove(std::type_index(typeid(W))); }

@@ -325,6 +325,11 @@ void frmMain::setLedgerMenu(bool enabled)
     session().setLedgerMenu(enabled);
 }
 
+void frmMain::showStatus(const QString &text)
+{
+    sbPanel1->setText(text.isEmpty() ? QStringLiteral("Status") : text);
+}
+
 void frmMain::setLedgerMenuEnabled(bool enabled)
 {
     if (mnuMLedger)
@@ -454,7 +459,21 @@ void frmMain::mnuOutTransaction_Click()
     session().showChild(session().window<frmPostCharges>());
 }
 
-void frmMain::mnuExit_Click() { close(); }
+void frmMain::mnuExit_Click()
+{
+    // Exit closes at once, unless a window holds lines not yet saved: those are not
+    // dropped without a question.
+    if (session().anyUnsavedWork() && !confirmClose())
+        return;
+    close();
+}
+
+bool frmMain::confirmClose()
+{
+    return MessageBox::show(QStringLiteral("Are you sure to close this program?"), MessageBox::Question,
+                            MessageBox::OKCancel, QStringLiteral("Hemodialysis System"), this)
+           != MessageBox::Cancel;
+}
 
 void frmMain::openReportRange(int reportType)
 {
@@ -540,9 +559,7 @@ void frmMain::Toolbar1_ButtonClick(const QString &key)
     } else if (key == QLatin1String("LEDGER")) {
         mnuMLedger_Click();
     } else if (key == QLatin1String("EXIT")) {
-        if (MessageBox::show(QStringLiteral("Are you sure to close this program?"), MessageBox::Question,
-                             MessageBox::OKCancel, QStringLiteral("Hemodialysis System"), this)
-            != MessageBox::Cancel)
+        if (confirmClose())
             close();
     }
     // "Trans" and "Reports" act through their drop-down menus; "Reprots" does nothing.

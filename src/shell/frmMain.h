@@ -27,6 +27,7 @@ public:
     QMdiArea *mdiArea() const { return m_mdiArea; }
     QMdiArea *childFrame() const override { return m_mdiArea; }
     void setLedgerMenuEnabled(bool enabled) override;
+    void showStatus(const QString &text) override;
 
     // The load sequence: login, session connection, hospital information, components,
     // caption. False when the program is to end (login cancelled, or a set-up failure
@@ -111,6 +112,8 @@ private:
     void buildStatusBar();
     void openReportRange(int reportType);
     bool setUpSession();
+    // "Are you sure to close this program?": true when the user answers OK.
+    bool confirmClose();
 
     QMdiArea *m_mdiArea = nullptr;
     QTimer *m_clock = nullptr;
