@@ -4,7 +4,7 @@
 //   (the counter and one spEarCare_Assessment per line, as the save sends them);
 // - the assessment status list (spEarCare_AssessmentStatus), every entry and by a last-name
 //   prefix, at 20,000 and at 200,000 assessment lines: the prefix search reads an index,
-//   so its cost hardly grows with the table;
+//   so for the same three rows its cost hardly grows with the table;
 // - the cash-patient list (spEarCare_GetCashPatient) for a common last name at 20,000 and
 //   200,000 patients, in-patients and walk-ins.
 // Run with repetitions; the sides are interleaved in one run, so one run gives the ratio.
@@ -52,21 +52,8 @@ Unit &unit(qint64 patients, qint64 lines)
     return *u;
 }
 
-// A last name that the generator gives out often (the common Spanish surnames come first).
-QString commonName()
-{
-    std::map<QString, int> seen;
-    for (quint32 i = 0; i < 20000; ++i)
-        ++seen[SandboxGenerator::lastName(i * 2654435761u)];
-    QString best;
-    int most = 0;
-    for (const auto &[name, n] : seen)
-        if (n > most) {
-            most = n;
-            best = name;
-        }
-    return best;
-}
+// A last name that the generator gives out often: its first common Spanish surname.
+QString commonName() { return SandboxGenerator::lastName(0); }
 
 // Prints a statement's query plan once per name.
 void reportPlan(Connection &db, const char *name, const QString &procedure, const QVariantList &values)
@@ -124,13 +111,14 @@ void BM_StatusAll(benchmark::State &state)
 void BM_StatusByPrefix(benchmark::State &state)
 {
     Unit &u = unit(2000, state.range(0));
-    // A name of the unit that few share: the first line's name, cut to its last name.
+    // The patient of one three-line assessment at each size, so that both sizes return
+    // the same number of rows and only the table's size differs.
     static std::map<qint64, QString> prefixes;
     QString &prefix = prefixes[state.range(0)];
-    if (prefix.isEmpty()) {
-        const QString name = u.db->execute(QStringLiteral("SELECT Name FROM BILLING..tbCashAssessment WHERE TransNum = 1000")).value(0, 0);
-        prefix = name.section(QLatin1Char(','), 0, 0);
-    }
+    if (prefix.isEmpty())
+        prefix = u.db->execute(QStringLiteral("SELECT Name FROM BILLING..tbCashAssessment WHERE TransNum > 6 GROUP BY Name "
+                                              "HAVING count(*) = 3 AND count(DISTINCT AssessNum) = 1 ORDER BY Name LIMIT 1"))
+                     .value(0, 0);
     reportPlan(*u.db, "spEarCare_AssessmentStatus by prefix", QStringLiteral("spEarCare_AssessmentStatus"),
                {QStringLiteral("1"), prefix});
     qsizetype rows = 0;

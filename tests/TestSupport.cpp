@@ -35,6 +35,11 @@ TestSandbox::TestSandbox()
 }
 
 namespace TestSupport {
+void recordStatements(Connection &connection, QList<SentStatement> &into)
+{
+    connection.setObserver([&into](const QString &s, const QVariantList &v) { into.append({s, v}); });
+}
+
 void useSandbox(const TestSandbox &sandbox)
 {
     session().reset();

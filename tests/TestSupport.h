@@ -2,7 +2,9 @@
 
 #include "platform/db/Connection.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -22,6 +24,15 @@ private:
 };
 
 namespace TestSupport {
+// A statement sent on a connection, with its bound values.
+struct SentStatement
+{
+    QString statement;
+    QVariantList values;
+};
+// From now on, every statement sent on the connection is appended to the list (which must
+// outlive the connection's use).
+void recordStatements(Connection &connection, QList<SentStatement> &into);
 // Sets up the session for a window test: program folder, connection, hospital info.
 void useSandbox(const TestSandbox &sandbox);
 // Writes a PNG of a widget into the build folder's walkthrough/ folder.

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/OdbcBackend.h"
+#include "TestSupport.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -46,6 +47,36 @@ private slots:
         QFETCH(int, arguments);
         QFETCH(QString, text);
         QCOMPARE(OdbcBackend::procedureCallText(ObjectName::parse(procedure), arguments), text);
+    }
+
+    // Every diagnostic record of a failure decides its kind, by SQLSTATE and native code,
+    // whichever record comes first.
+    void errorKindFromDiagnostics_data()
+    {
+        QTest::addColumn<QStringList>("records");   // "SQLSTATE native" each
+        QTest::addColumn<int>("kind");
+        QTest::newRow("lock time-out, then terminated") << QStringList{"HY000 1222", "01000 3621"} << int(DbError::Busy);
+        QTest::newRow("terminated first") << QStringList{"01000 3621", "HY000 1222"} << int(DbError::Busy);
+        QTest::newRow("deadlock by state") << QStringList{"40001 1205"} << int(DbError::Deadlock);
+        QTest::newRow("deadlock by number") << QStringList{"HY000 1205"} << int(DbError::Deadlock);
+        QTest::newRow("link failure") << QStringList{"08S01 0"} << int(DbError::Connect);
+        QTest::newRow("wrong password") << QStringList{"28000 18456"} << int(DbError::LoginFailed);
+        QTest::newRow("login failed, then link closed") << QStringList{"42000 18456", "08001 0"} << int(DbError::LoginFailed);
+        QTest::newRow("query time-out") << QStringList{"HYT00 0"} << int(DbError::Timeout);
+        QTest::newRow("connection time-out") << QStringList{"HYT01 0"} << int(DbError::Timeout);
+        QTest::newRow("no such procedure") << QStringList{"42000 2812"} << int(DbError::UnknownProcedure);
+        QTest::newRow("no such table") << QStringList{"42S02 208"} << int(DbError::Statement);
+        QTest::newRow("raised by a procedure") << QStringList{"42000 50000"} << int(DbError::Statement);
+    }
+    void errorKindFromDiagnostics()
+    {
+        QFETCH(QStringList, records);
+        QFETCH(int, kind);
+        QList<OdbcBackend::Diagnostic> diagnostics;
+        for (const QString &r : records)
+            diagnostics << OdbcBackend::Diagnostic{r.section(QLatin1Char(' '), 0, 0), r.section(QLatin1Char(' '), 1).toInt(),
+                                                   QStringLiteral("words")};
+        QCOMPARE(OdbcBackend::classify(diagnostics), kind);
     }
 
     void secretsAreBlotted_data()
@@ -116,6 +147,30 @@ private slots:
         QVERIFY(!rs.value(1, QStringLiteral("price")).contains(QLatin1Char(',')));
         QCOMPARE(rs.value(1, QStringLiteral("stamp")), QStringLiteral("2026-12-18 14:05:09"));
         QCOMPARE(rs.value(1, QStringLiteral("day")), QStringLiteral("2026-01-02"));
+    }
+
+    // An empty cell read from one database and written to another stays the empty text;
+    // only a Null is written as a Null. So does the '' of a procedure statement.
+    void emptyTextIsNotNull()
+    {
+        if (!haveDriver())
+            QSKIP("no QODBC driver");
+        TestSandbox sb;
+        const RecordSet read = sb.connect()->execute(QStringLiteral("select '' as e, null as n"));
+        QVERIFY(!read.value(0, 0).isNull());
+        QVERIFY(read.value(0, 1).isNull());
+        auto c = openScratch();
+        c->execute(QStringLiteral("insert into tbScratch(id, txt) values (?, ?)"), {1, read.value(0, 0)});
+        c->execute(QStringLiteral("insert into tbScratch(id, txt) values (?, ?)"), {2, QVariant()});
+        const RecordSet rs = c->execute(QStringLiteral("select id from tbScratch where txt is null"));
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.value(0, 0), QStringLiteral("2"));
+        ObjectName proc;
+        QVariantList args;
+        QVERIFY(Connection::parseProcedureStatement(QStringLiteral("BILLING..spX '', NULL"), {}, &proc, &args));
+        QCOMPARE(args.size(), 2);
+        QVERIFY(!args.at(0).toString().isNull());
+        QVERIFY(!args.at(1).isValid());
     }
 
     void errorsArePlain()

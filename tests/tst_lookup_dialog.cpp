@@ -21,11 +21,7 @@ const QString kQuery = QStringLiteral(
     "select Description, Code from Clinical_Area..tbLookupTest "
     "where substr(Description, 1, length(##)) = ## order by Code");
 
-struct Sent
-{
-    QString statement;
-    QVariantList values;
-};
+using Sent = TestSupport::SentStatement;
 
 class Fixture
 {
@@ -42,7 +38,7 @@ public:
         };
         for (const auto &r : rows)
             c->execute(QStringLiteral("insert into Clinical_Area..tbLookupTest values (?, ?)"), {r.first, r.second});
-        c->setObserver([this](const QString &s, const QVariantList &v) { sent.append({s, v}); });
+        TestSupport::recordStatements(*c, sent);
         frmSearch &d = frmSearch::instance();
         d.SearchCaption = QStringLiteral("Revenue Codes");
         d.Query = kQuery;
@@ -160,6 +156,34 @@ private slots:
             QCOMPARE(f.sent.size(), 2);
         };
         dialog().showModal();
+    }
+
+    // Tab and Shift+Tab move the focus and nothing else: no typed flag, so moving in the
+    // list afterwards only writes the box and sends no statement.
+    void tabMovesFocusOnly_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab);
+    }
+    void tabMovesFocusOnly()
+    {
+        QFETCH(int, key);
+        Fixture f;
+        dialog().Criteria = QStringLiteral("A");
+        frmSearch::modalHook = [&](frmSearch *d) {
+            QTRY_COMPARE(QApplication::focusWidget(), d->txtSearchStr);
+            QTest::keyClick(d->txtSearchStr, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QVERIFY(!d->typedFlag());
+            QVERIFY(QApplication::focusWidget() != d->txtSearchStr);
+            d->grdDispWindow->setFocus();
+            QTest::keyClick(d->grdDispWindow, Qt::Key_Down);
+            QCOMPARE(d->txtSearchStr->text(), QStringLiteral("ABSCESS"));
+            QCOMPARE(d->grdDispWindow->Rows(), 5);   // the list keeps every row
+            QCOMPARE(f.sent.size(), 1);
+        };
+        dialog().showModal();
+        QCOMPARE(f.sent.size(), 1);
     }
 
     void enterInBoxChoosesFirstVisibleRow()

@@ -281,9 +281,11 @@ private slots:
         counts.patients = 3000;
         counts.charges = 12000;
         counts.revenues = 400;
+        counts.treatments = 500;
         counts.assessments = 2000;
         const SandboxGenerator::Result r = SandboxGenerator::generate(sb.folder(), counts);
         QCOMPARE(r.patients, 3000);
+        QCOMPARE(r.treatments, 500);
         QCOMPARE(r.assessments, 2000);
         QCOMPARE(r.charges, 12000);
         QCOMPARE(r.revenues, 400);
@@ -317,6 +319,14 @@ private slots:
         // A second run adds to the first.
         SandboxGenerator::generate(sb.folder(), counts);
         QCOMPARE(c->execute(QStringLiteral("select count(*) from PATIENT_DATA..tbPatient")).value(0, 0), QStringLiteral("6026"));
+        // Treatment records belong to generated admissions or visits, one row per admission
+        // and request, also across runs.
+        QCOMPARE(c->execute(QStringLiteral("select count(*), count(distinct IdNum || '/' || RequestNum) from HEMODIALYSIS..tbHemodialysisResultEntry"))
+                     .value(0, 1), QStringLiteral("1000"));
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from HEMODIALYSIS..tbHemodialysisResultEntry t where not exists "
+                                           "(select 1 from PATIENT_DATA..tbAdmission a where a.IdNum = t.IdNum) and not exists "
+                                           "(select 1 from PATIENT_DATA..tboutpatient o where o.idnum = t.IdNum)")).value(0, 0),
+                 QStringLiteral("0"));
         // Every posted line lists for its admission.
         const RecordSet line = c->execute(QStringLiteral("select HospNum, IdNum from Clinical_Area..tbEarCareCharges where ChargeID = 5000"));
         QVERIFY(c->callProcedure(QStringLiteral("Clinical_Area..SpEarCare_List_AllCharges"), {line.value(0, 0), line.value(0, 1), QStringLiteral("HC")}).RecordCount() >= 1);
@@ -333,7 +343,7 @@ private slots:
         QTest::newRow("option of another command") << QStringList{"create", "DIR", "--patients", "5"} << 2;
         QTest::newRow("existing sandbox kept") << QStringList{"create", "DIR"} << 1;
         QTest::newRow("unwritable folder") << QStringList{"create", "/proc/no-sandbox-here"} << 1;
-        QTest::newRow("generate into the existing one") << QStringList{"generate", "DIR", "--patients", "10", "--charges", "20", "--revenues", "0", "--assessments", "30"} << 0;
+        QTest::newRow("generate into the existing one") << QStringList{"generate", "DIR", "--patients", "10", "--charges", "20", "--revenues", "0", "--treatments", "5", "--assessments", "30"} << 0;
     }
     void commandLine()
     {

@@ -20,6 +20,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace ShellFixture;
@@ -82,7 +84,7 @@ private slots:
         Logins logins;
         logins.answers.append({QString(), QString()});
         MessageBoxHook hook;
-        QCOMPARE(Main(false), 0);
+        QCOMPARE(Main(false), 0);   // a cancelled sign-in is no failure
         QCOMPARE(logins.asked, 1);
         QVERIFY(observed.statements.isEmpty());
         QCOMPARE(hook.count(), 0);
@@ -201,7 +203,7 @@ private slots:
         Logins logins;
         logins.good();
         MessageBoxHook hook;
-        QCOMPARE(Main(false), 0);
+        QCOMPARE(Main(false), 1);   // a start-up failure: a non-zero exit status
         QCOMPARE(hook.count(), 1);
         QVERIFY2(hook.last().contains(expected), qPrintable(hook.last()));
         QCOMPARE(hook.shown().at(0).icon, MessageBox::Critical);
@@ -250,7 +252,7 @@ private slots:
         Logins logins;
         logins.good();
         MessageBoxHook hook;
-        QCOMPARE(Main(false), 0);
+        QCOMPARE(Main(false), 1);   // an unreadable sandbox: a non-zero exit status
         clsCurrentUser::setSandboxPasswordPrompt({});
         QCOMPARE(hook.count(), 1);
         QCOMPARE(hook.shown().at(0).icon, MessageBox::Critical);
@@ -334,7 +336,7 @@ private slots:
         Logins logins;
         logins.good();
         MessageBoxHook hook;
-        QCOMPARE(Main(false), 0);
+        QCOMPARE(Main(false), 1);
         qunsetenv("TALVENKEL_DB_PASSWORD");
         QCOMPARE(hook.count(), 1);
         QVERIFY(hook.last().startsWith(QStringLiteral("The database cannot be opened: ")));
@@ -353,10 +355,10 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "desk" << "pw" << "Driver={D};Server={h,1433};Database={PASSWORD};Uid={desk};Pwd={pw};";
+        QTest::newRow("plain") << "desk" << "pw" << "Driver={D};Server={h,1433};Database={PASSWORD};Uid={desk};Pwd={pw};APP={TALVEN KEL};Language=us_english;";
         QTest::newRow("injected") << "x;Database=master" << "a}b;c"
-                                  << "Driver={D};Server={h,1433};Database={PASSWORD};Uid={x;Database=master};Pwd={a}}b;c};";
-        QTest::newRow("trusted") << "" << "" << "Driver={D};Server={h,1433};Database={PASSWORD};Trusted_Connection=Yes;";
+                                  << "Driver={D};Server={h,1433};Database={PASSWORD};Uid={x;Database=master};Pwd={a}}b;c};APP={TALVEN KEL};Language=us_english;";
+        QTest::newRow("trusted") << "" << "" << "Driver={D};Server={h,1433};Database={PASSWORD};Trusted_Connection=Yes;APP={TALVEN KEL};Language=us_english;";
     }
     void odbcValuesBraced()
     {
@@ -493,6 +495,33 @@ private slots:
         QCOMPARE(hook.count(), 0);
         QVERIFY(session().mainForm.isNull());
         QVERIFY(child.isNull());
+    }
+
+    // Ctrl+X and Ctrl+A keep their text-box meaning (cut, select all) while a text box has
+    // the focus; elsewhere Ctrl+X is "E&xit" and ends the program at once.
+    void ctrlXAndCtrlAInATextBox()
+    {
+        auto *m = new frmMain();
+        m->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<frmMain> alive(m);
+        m->show();
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        auto *box = new QLineEdit();
+        session().showChild(box);
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("DELA CRUZ"));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(box->selectedText(), QStringLiteral("DELA CRUZ"));
+        QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alive && alive->isVisible());
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("DELA CRUZ"));
+
+        m->mdiArea()->setFocus();
+        QTest::keyClick(m, Qt::Key_X, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!alive);
     }
 
     // Exit asks before unsaved lines are dropped; without them it closes at once.

@@ -6,19 +6,40 @@
 #include "shell/frmSetup.h"
 #include "shell/modINI.h"
 #include "shell/modMain.h"
+#include "platform/text/IniText.h"
+#include "platform/ui/Keys.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QRadioButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 using namespace ShellFixture;
 
 namespace {
+// A setup window on a configuration file of its own, shown, with every message recorded.
+struct SetupOnFile
+{
+    QTemporaryDir dir;
+    MessageBoxHook hook;
+    std::unique_ptr<frmSetup> setup;
+    explicit SetupOnFile(const QByteArray &content)
+    {
+        session().gIniPath = dir.filePath(QStringLiteral("talvenkel.ini"));
+        writeFile(session().gIniPath, content);
+        setup = std::make_unique<frmSetup>();
+        setup->show();
+    }
+    QByteArray file() const { return readFile(session().gIniPath); }
+};
+
 frmSetup *openSetup()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -32,6 +53,8 @@ class tst_shell_startup : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { Keys::enterPressesFocusedButton(); }
+
     void cleanup()
     {
         closeMain();
@@ -168,6 +191,135 @@ private slots:
         QVERIFY(!setup.isVisible());
         QCOMPARE(hook.count(), 0);
         QCOMPARE(readFile(session().gIniPath), QByteArray("DeptCode =  HC\r\nDeptDesc = HEMO = DIALYSIS \r\n"));
+    }
+
+    // Enter presses "&OK", the default button, wherever the focus is, except on another
+    // button, which Enter presses itself; a check box or option button is not toggled.
+    void setupEnterKey_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("OK button") << "cmdOK" << true << false;
+        QTest::newRow("code box") << "txtDeptCode" << true << false;
+        QTest::newRow("name box") << "txtDeptDesc" << true << false;
+        QTest::newRow("check box") << "chkOneInstance" << true << false;
+        QTest::newRow("option button") << "optTest" << true << false;
+        QTest::newRow("Cancel button") << "cmdCancel" << false << false;
+        QTest::newRow("Select Department button") << "cmdSelectDepartment" << false << true;
+    }
+    void setupEnterKey()
+    {
+        QFETCH(QString, focus);
+        QFETCH(bool, saved);
+        QFETCH(bool, open);
+        SetupOnFile f("DeptCode = LB\r\nDeptDesc = OLD\r\n");
+        frmSetup &setup = *f.setup;
+        auto *option = new QRadioButton(QStringLiteral("Option"), &setup);
+        option->setObjectName(QStringLiteral("optTest"));
+        option->show();
+        setup.txtDeptCode->setText(QStringLiteral("HC"));
+        setup.txtDeptDesc->setText(QStringLiteral("HEMODIALYSIS"));
+        QVERIFY(QTest::qWaitForWindowActive(&setup));
+        auto *target = setup.findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(setup.isVisible(), open);
+        QCOMPARE(f.file(), saved ? QByteArray("DeptCode = HC\r\nDeptDesc = HEMODIALYSIS\r\n") : QByteArray("DeptCode = LB\r\nDeptDesc = OLD\r\n"));
+        QVERIFY(!setup.chkOneInstance->isChecked());
+        QVERIFY(!option->isChecked());
+        QCOMPARE(f.hook.count(), 0);
+    }
+
+    // The file's code page is Windows-1252: 0x80-0x9F are its typographic signs (the five
+    // bytes it leaves undefined stay control characters), the rest is ISO-8859-1.
+    void codePage_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+        for (int b = 0x80; b <= 0x9F; ++b)
+            QTest::addRow("0x%X", b) << QByteArray(1, char(b)) << QString(QChar(high[b - 0x80]));
+        QTest::newRow("PEÑA€") << QByteArray("PE\xD1" "A\x80") << QStringLiteral("PEÑA€");
+        QTest::newRow("’ and –") << QByteArray("O\x92" "BRIEN \x96 UNIT") << QStringLiteral("O’BRIEN – UNIT");
+        QTest::newRow("latin-1 range") << QByteArray("\xA0\xE9\xF1\xFF") << QStringLiteral("\u00A0éñÿ");
+        QTest::newRow("ascii") << QByteArray("DeptCode = HC") << QStringLiteral("DeptCode = HC");
+    }
+    void codePage()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(IniText::decode(bytes), text);
+        QCOMPARE(IniText::encode(text), bytes);
+    }
+
+    // What the code page cannot hold is written as one "?" a character; the control
+    // characters whose bytes mean other signs are among them.
+    void codePageOutside()
+    {
+        QCOMPARE(IniText::encode(QStringLiteral("漢€🙂\u0080\u0099x")), QByteArray("?\x80???x"));
+    }
+
+    // Through the setup window: typed signs of the code page are saved as its bytes and
+    // read back as typed.
+    void setupSavesCodePageText()
+    {
+        SetupOnFile f("");
+        f.setup->txtDeptCode->setText(QStringLiteral("HC"));
+        f.setup->txtDeptDesc->setText(QStringLiteral("PEÑA – ’€"));
+        f.setup->cmdOK->click();
+        QCOMPARE(f.file(), QByteArray("DeptCode = HC\r\nDeptDesc = PE\xD1" "A \x96 \x92\x80\r\n"));
+        QCOMPARE(ReadIniValue(QStringLiteral("DeptDesc")), QStringLiteral("PEÑA – ’€"));
+    }
+
+    // A pasted line break never reaches the file: the boxes drop it, so the file still
+    // holds exactly its two lines and no injected setting.
+    void setupDropsPastedLineBreaks()
+    {
+        SetupOnFile f("");
+        frmSetup &setup = *f.setup;
+        QVERIFY(QTest::qWaitForWindowActive(&setup));
+        setup.txtDeptCode->clear();
+        setup.txtDeptDesc->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("HC\r\nDeptDesc = INJECTED"));
+        setup.txtDeptCode->setFocus();
+        QTest::keyClick(setup.txtDeptCode, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(setup.txtDeptCode->text(), QStringLiteral("HCDeptDesc = INJECTED"));
+        QCOMPARE(setup.txtDeptCode->cursorPosition(), setup.txtDeptCode->text().size());
+        QGuiApplication::clipboard()->setText(QStringLiteral("HEMO\nDIALYSIS\n"));
+        setup.txtDeptDesc->setFocus();
+        QTest::keyClick(setup.txtDeptDesc, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(setup.txtDeptDesc->text(), QStringLiteral("HEMODIALYSIS"));
+        setup.cmdOK->click();
+        QCOMPARE(f.hook.count(), 0);
+        QCOMPARE(f.file(), QByteArray("DeptCode = HCDeptDesc = INJECTED\r\nDeptDesc = HEMODIALYSIS\r\n"));
+        QCOMPARE(ReadIniValue(QStringLiteral("DeptDesc")), QStringLiteral("HEMODIALYSIS"));
+    }
+
+    // A write that fails part-way (here on a value that would add lines of its own) keeps
+    // the old file whole and leaves no temporary file behind; the appending writer refuses
+    // such a value too.
+    void failedWriteKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("talvenkel.ini"));
+        const QByteArray old("DeptCode = HC\r\nDeptDesc = HEMODIALYSIS\r\n");
+        writeFile(path, old);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 IniText::writeValues(path, {{QStringLiteral("DeptCode"), QStringLiteral("LB")},
+                                                             {QStringLiteral("DeptDesc"), QStringLiteral("A\r\nDeptCode = X")}}));
+        QCOMPARE(readFile(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("talvenkel.ini")});
+        session().gIniPath = path;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, WriteIniValue(QStringLiteral("DeptDesc"), QStringLiteral("A\nB")));
+        QCOMPARE(readFile(path), old);
+        IniText::writeValues(path, {{QStringLiteral("DeptCode"), QStringLiteral("LB")}, {QStringLiteral("DeptDesc"), QStringLiteral("LAB")}});
+        QCOMPARE(readFile(path), QByteArray("DeptCode = LB\r\nDeptDesc = LAB\r\n"));
     }
 
     void setupSaveFails()

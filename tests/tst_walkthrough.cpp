@@ -4,7 +4,10 @@
 #include "components/frmLogin.h"
 #include "session/Session.h"
 #include "shell/frmMain.h"
+#include "shell/frmAbout.h"
 #include "shell/frmSetup.h"
+#include "components/clsCurrentUser.h"
+#include "treatment/clsSaveTreatmentRecord.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,6 +69,43 @@ private slots:
         w.show();
         QCOMPARE(w.visibleCount(), 2);
         TestSupport::saveShot(&w, QStringLiteral("shell_code_list"));
+    }
+
+    // The about window as it stands once faded in (here, without transparency, at once).
+    void aboutWindow()
+    {
+        frmAbout w;
+        w.Form_Load();
+        QVERIFY(w.isVisible());
+        TestSupport::saveShot(&w, QStringLiteral("shell_about"));
+    }
+
+    // The treatment record has no window: the session's record is filled as the
+    // result-entry module fills it, saved, and loaded back into another record.
+    void treatmentRecord()
+    {
+        TestSandbox sb;
+        TestSupport::useSandbox(sb);
+        auto user = std::make_shared<clsCurrentUser>();
+        user->setConnection(session().gConnection);
+        session().gCurrentUser = user;
+        clsSaveTreatmentRecord &r = TreatmentRecord();
+        r.setHospNum(QStringLiteral("100234"));
+        r.setIdNum(QStringLiteral("261001"));
+        r.setRequestNum(QStringLiteral("HD-0000001"));
+        r.setHdStartTime(QStringLiteral("08:05 AM"));
+        r.setHdEndTime(QStringLiteral("12:05 PM"));
+        r.setDryWeight(QStringLiteral("58.0"));
+        r.setBP1(QStringLiteral("130/80"));
+        r.setTIMETIME1(QStringLiteral("08:30 AM"));
+        r.setLungsRalesText(QStringLiteral("bibasal"));
+        r.setPDEvalNurse(QStringLiteral("ROSARIO RN"));
+        r.SaveDialysisTreatmentRecord();
+        clsSaveTreatmentRecord back;
+        back.UpdateDialysisTreatmentRecord(QStringLiteral("261001"), QStringLiteral("HD-0000001"));
+        for (int p = 1; p <= clsSaveTreatmentRecord::FieldCount; ++p)
+            QCOMPARE(back.field(p), r.field(p));
+        session().reset();
     }
 
     void mainWindowMenus()

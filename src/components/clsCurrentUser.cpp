@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <sodium.h>
 
 namespace {
@@ -55,18 +56,146 @@ static QWidget *ownerWindow(quintptr handle)
     return session().mainForm.data();
 }
 
+bool clsCurrentUser::isFreeTds(const QString &driver)
+{
+    return driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive) || driver.contains(QLatin1String("libtdsodbc"));
+}
+
+namespace {
+// One of the allowed words of a setting, in its canonical spelling; empty stays empty.
+QString allowedWord(const QString &key, const QString &value, const QStringList &allowed)
+{
+    if (value.isEmpty())
+        return value;
+    for (const QString &word : allowed)
+        if (word.compare(value, Qt::CaseInsensitive) == 0)
+            return word;
+    throw DbError(DbError::BadValue, QStringLiteral("The sign-in setting %1 = \"%2\" is not one of: %3.")
+                                         .arg(key, value, allowed.join(QStringLiteral(", "))));
+}
+} // namespace
+
+QString clsCurrentUser::odbcConnectionString(const OdbcSettings &s)
+{
+    const bool freeTds = isFreeTds(s.driver);
+    // FreeTDS ends a braced value at its first "}" and does not undo a doubled one.
+    auto value = [&](const QString &key, const QString &v) -> QString {
+        if (!freeTds || !v.contains(QLatin1Char('}')))
+            return OdbcBackend::bracedValue(v);
+        if (v.contains(QLatin1Char(';')) || v.startsWith(QLatin1Char('{')) || v != v.trimmed())
+            throw DbError(DbError::BadValue,
+                          QStringLiteral("The sign-in %1 holds both \"}\" and \";\" (or starts with \"{\" or a space), "
+                                         "which the FreeTDS driver cannot be given; choose another one.")
+                              .arg(key));
+        return v;
+    };
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    if (!s.port.isEmpty() && !digits.match(s.port).hasMatch())
+        throw DbError(DbError::BadValue, QStringLiteral("The sign-in setting Port = \"%1\" is not a port number.").arg(s.port));
+    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9*][A-Za-z0-9.*-]*$"));
+    if (!s.hostNameInCertificate.isEmpty() && !hostName.match(s.hostNameInCertificate).hasMatch())
+        throw DbError(DbError::BadValue, QStringLiteral("The sign-in setting HostNameInCertificate = \"%1\" is not a host name.")
+                                             .arg(s.hostNameInCertificate));
+    const QString encrypt = allowedWord(QStringLiteral("Encrypt"), s.encrypt,
+                                        {QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Mandatory"),
+                                         QStringLiteral("Optional"), QStringLiteral("Strict")});
+    const QString trust = allowedWord(QStringLiteral("TrustServerCertificate"), s.trustServerCertificate,
+                                      {QStringLiteral("Yes"), QStringLiteral("No")});
+
+    QString text = QStringLiteral("Driver=%1;").arg(value(QStringLiteral("driver"), s.driver));
+    if (freeTds) {
+        text += QStringLiteral("Server=%1;").arg(value(QStringLiteral("server"), s.server));
+        if (!s.port.isEmpty())
+            text += QStringLiteral("Port=%1;").arg(s.port);
+    } else {
+        text += QStringLiteral("Server=%1;").arg(OdbcBackend::bracedValue(s.port.isEmpty() ? s.server : s.server + QLatin1Char(',') + s.port));
+    }
+    text += QStringLiteral("Database=%1;").arg(value(QStringLiteral("database"), s.database));
+    if (!s.user.isEmpty())
+        text += QStringLiteral("Uid=%1;Pwd=%2;").arg(value(QStringLiteral("user"), s.user), value(QStringLiteral("password"), s.password));
+    else
+        text += QStringLiteral("Trusted_Connection=Yes;");
+    if (freeTds) {
+        // Text travels as UTF-8 whatever the machine's locale; without it a "Ñ" is lost.
+        text += QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;");
+        // FreeTDS knows no certificate options of its own: Encrypt says whether it must
+        // encrypt; it checks a certificate only against a CA file named in freetds.conf.
+        if (encrypt == QLatin1String("Yes") || encrypt == QLatin1String("Mandatory") || encrypt == QLatin1String("Strict"))
+            text += QStringLiteral("Encryption=require;");
+        else if (!encrypt.isEmpty())
+            text += QStringLiteral("Encryption=request;");
+    } else {
+        if (!encrypt.isEmpty())
+            text += QStringLiteral("Encrypt=%1;").arg(encrypt);
+        if (!trust.isEmpty())
+            text += QStringLiteral("TrustServerCertificate=%1;").arg(trust);
+        if (!s.hostNameInCertificate.isEmpty())
+            text += QStringLiteral("HostNameInCertificate=%1;").arg(OdbcBackend::bracedValue(s.hostNameInCertificate));
+    }
+    // The server's administrator sees which program holds a session.
+    text += QStringLiteral("APP={TALVEN KEL};Language=us_english;");
+    return text;
+}
+
 QString clsCurrentUser::odbcConnectionString(const QString &driver, const QString &server, const QString &port,
                                              const QString &database, const QString &user, const QString &password)
 {
-    QString host = server;
-    if (!port.isEmpty())
-        host += QLatin1Char(',') + port;
-    QString text = QStringLiteral("Driver=%1;Server=%2;Database=%3;").arg(OdbcBackend::bracedValue(driver), OdbcBackend::bracedValue(host), OdbcBackend::bracedValue(database));
-    if (!user.isEmpty())
-        text += QStringLiteral("Uid=%1;Pwd=%2;").arg(OdbcBackend::bracedValue(user), OdbcBackend::bracedValue(password));
-    else
-        text += QStringLiteral("Trusted_Connection=Yes;");
-    return text;
+    OdbcSettings s;
+    s.driver = driver;
+    s.server = server;
+    s.port = port;
+    s.database = database;
+    s.user = user;
+    s.password = password;
+    return odbcConnectionString(s);
+}
+
+QString clsCurrentUser::setting(const QString &key) const
+{
+    return IniText::readValue(QDir(session().appPath()).filePath(settingsFileName()), key);
+}
+
+clsCurrentUser::OdbcSettings clsCurrentUser::odbcSettings() const
+{
+    OdbcSettings s;
+    s.driver = setting(QStringLiteral("Driver"));
+    s.server = setting(QStringLiteral("Server"));
+    s.port = setting(QStringLiteral("Port"));
+    s.database = setting(QStringLiteral("Database"));
+    if (s.database.isEmpty())
+        s.database = QStringLiteral("PASSWORD");
+    s.user = setting(QStringLiteral("User"));
+    s.encrypt = setting(QStringLiteral("Encrypt"));
+    s.trustServerCertificate = setting(QStringLiteral("TrustServerCertificate"));
+    s.hostNameInCertificate = setting(QStringLiteral("HostNameInCertificate"));
+    const QString timeout = setting(QStringLiteral("LoginTimeout"));
+    if (!timeout.isEmpty()) {
+        bool ok = false;
+        const int seconds = timeout.toInt(&ok);
+        if (!ok || seconds < 1 || seconds > 600)
+            throw DbError(DbError::BadValue,
+                          QStringLiteral("The sign-in setting LoginTimeout = \"%1\" is not a number of seconds (1 to 600).").arg(timeout));
+        s.loginTimeout = seconds;
+    }
+    return s;
+}
+
+std::shared_ptr<Connection> clsCurrentUser::openConnectionTo(const QString &server, const QString &database,
+                                                             const QString &user, const QString &password) const
+{
+    const QString backend = setting(QStringLiteral("Backend")).toLower();
+    if (backend != QLatin1String("odbc"))
+        throw DbError(DbError::Connect,
+                      QStringLiteral("The database server %1 cannot be reached: this desk works on the sandbox.").arg(server));
+    OdbcSettings s = odbcSettings();
+    s.server = server;
+    s.database = database;
+    s.user = user;
+    s.password = password;
+    QString text = odbcConnectionString(s);
+    auto connection = Connection::openOdbc(text, s.loginTimeout);
+    text.fill(QLatin1Char(' '));
+    return connection;
 }
 
 bool clsCurrentUser::openConnection()
@@ -74,18 +203,17 @@ bool clsCurrentUser::openConnection()
     // A driver may echo what it was given: the password never reaches the message.
     auto failed = [this](QString description) {
         m_connection.reset();
+        m_failed = true;
         if (!m_serverPassword.isEmpty())
             description.replace(m_serverPassword, QStringLiteral("****"));
         MessageBox::show(QStringLiteral("The database cannot be opened: ") + description, MessageBox::Critical);
     };
     if (m_connection)
         return true;
-    const QString settings = QDir(session().appPath()).filePath(settingsFileName());
-    auto setting = [&](const char *key) { return IniText::readValue(settings, QString::fromLatin1(key)); };
-    const QString backend = setting("Backend").toLower();
+    const QString backend = setting(QStringLiteral("Backend")).toLower();
     try {
         if (backend.isEmpty() || backend == QLatin1String("sandbox")) {
-            QString folder = setting("SandboxFolder");
+            QString folder = setting(QStringLiteral("SandboxFolder"));
             if (folder.isEmpty())
                 folder = SandboxCreator::defaultFolder(session().appPath());
             else   // a relative folder is beside the program, wherever it was started from
@@ -114,20 +242,21 @@ bool clsCurrentUser::openConnection()
             m_userId.clear();
             m_serverPassword.clear();
         } else if (backend == QLatin1String("odbc")) {
-            m_serverName = setting("Server");
-            m_database = setting("Database");
-            if (m_database.isEmpty())
-                m_database = QStringLiteral("PASSWORD");
-            m_userId = setting("User");
+            OdbcSettings s = odbcSettings();
+            m_serverName = s.server;
+            m_database = s.database;
+            m_userId = s.user;
             m_serverPassword = qEnvironmentVariable(passwordVariable().toLatin1().constData());
-            QString text = odbcConnectionString(setting("Driver"), m_serverName, setting("Port"), m_database,
-                                                m_userId, m_serverPassword);
-            m_connection = Connection::openOdbc(text);
+            s.password = m_serverPassword;
+            QString text = odbcConnectionString(s);
+            wipe(s.password);
+            m_connection = Connection::openOdbc(text, s.loginTimeout);
             wipe(text);
         } else {
             MessageBox::show(QStringLiteral("The sign-in settings in %1 name an unknown backend \"%2\".")
                                  .arg(settingsFileName(), backend),
                              MessageBox::Critical);
+            m_failed = true;
             return false;
         }
     } catch (const DbError &e) {
@@ -143,6 +272,7 @@ bool clsCurrentUser::openConnection()
 void clsCurrentUser::ShowMain()
 {
     m_connected = false;
+    m_failed = false;
     // The connection (and a sandbox on its first start) is ready before the dialog shows;
     // opening it sends no statement, so a cancelled login sends nothing.
     if (!openConnection())
@@ -169,6 +299,7 @@ void clsCurrentUser::ShowMain()
         } catch (const DbError &e) {
             wipe(password);
             MessageBox::show(QStringLiteral("The user cannot be checked: ") + e.Description(), MessageBox::Critical);
+            m_failed = true;
             return;
         }
         wipe(password);

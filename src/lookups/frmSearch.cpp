@@ -258,8 +258,21 @@ bool frmSearch::eventFilter(QObject *watched, QEvent *event)
                 }
                 return true;   // never the dialog's default button
             }
-            if (key != Qt::Key_Escape)
+            // Tab and Shift+Tab only move the focus (the Shift, Ctrl or Alt pressed on its
+            // own before a key is no key of its own); Escape only cancels.
+            switch (key) {
+            case Qt::Key_Escape:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Shift:
+            case Qt::Key_Control:
+            case Qt::Key_Alt:
+            case Qt::Key_AltGr:
+            case Qt::Key_Meta:
+                break;
+            default:
                 m_typed = true;
+            }
         }
     }
     return QDialog::eventFilter(watched, event);

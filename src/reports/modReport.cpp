@@ -3,7 +3,6 @@
 #include "components/clsCurrentUser.h"
 #include "frmReportviewer.h"
 #include "platform/db/Connection.h"
-#include "platform/db/OdbcBackend.h"
 #include "platform/report/Report.h"
 #include "session/Session.h"
 
@@ -33,10 +32,11 @@ void ConnectReport(Report &report)
     const Credentials c = currentCredentials();
     report.setConnections(c.server, session().gConnection,
                           [](const QString &server, const QString &database, const QString &user, const QString &password) {
-                              const QString cs = QStringLiteral("Driver={SQL Server};Server=%1;Database=%2;UID=%3;PWD=%4;")
-                                                     .arg(OdbcBackend::bracedValue(server), OdbcBackend::bracedValue(database),
-                                                          OdbcBackend::bracedValue(user), OdbcBackend::bracedValue(password));
-                              return Connection::openOdbc(cs);
+                              // With the session's own driver settings: this machine's driver,
+                              // port, encryption and time-outs, not a driver name of another system.
+                              if (!session().gCurrentUser)
+                                  throw DbError(DbError::NotOpen, QStringLiteral("There is no database connection."));
+                              return session().gCurrentUser->openConnectionTo(server, database, user, password);
                           });
 }
 

@@ -241,14 +241,14 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     const QString usage = QStringLiteral(
         "usage: talvenkel-sandbox create DIR [--force]\n"
         "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N] [--medicines N]\n"
-        "                                   [--assessments N]\n"
+        "                                   [--treatments N] [--assessments N]\n"
         "\n"
         "create    builds a new sandbox of the hospital databases in DIR with the seed data;\n"
         "          an existing sandbox is kept unless --force is given.\n"
         "generate  fills the sandbox in DIR (created first when there is none) with a large\n"
         "          unit: N patients (default 200000), N charge lines (1000000), N other\n"
-        "          revenues (20000), N medicines and supplies (5000) and N assessment\n"
-        "          lines (200000).\n"
+        "          revenues (20000), N medicines and supplies (5000), N hemodialysis treatment\n"
+        "          records (20000) and N assessment lines (200000).\n"
         "The seeded users' password comes from TALVENKEL_SANDBOX_PASSWORD, or is asked for.\n");
     if (arguments.size() < 3) {
         err << usage;
@@ -276,6 +276,8 @@ int SandboxCreator::commandLine(const QStringList &arguments)
                 target = &counts.assessments;
             else if (a == QLatin1String("--medicines"))
                 target = &counts.medicines;
+            else if (a == QLatin1String("--treatments"))
+                target = &counts.treatments;
         }
         if (!target) {
             err << "talvenkel-sandbox: unknown option \"" << a << "\"\n" << usage;
@@ -316,7 +318,8 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             const SandboxGenerator::Result r = SandboxGenerator::generate(folder, counts);
             out << "Added " << r.patients << " patients (" << r.admissions << " admissions, " << r.visits
                 << " out-patient visits), " << r.charges << " charge lines, " << r.revenues << " other revenues, " << r.medicines
-                << " medicines and supplies and " << r.assessments << " assessment lines in "
+                << " medicines and supplies, " << r.treatments << " treatment records and " << r.assessments
+                << " assessment lines in "
                 << QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) << " s\n";
         }
         return 0;

@@ -117,6 +117,18 @@ public:
             throw DbError(DbError::Statement, QStringLiteral("Filling the sandbox failed while %1: %2").arg(QString::fromUtf8(what), msg));
         }
     }
+    // The column names of a table, in their order.
+    std::vector<QByteArray> columns(const char *database, const char *table)
+    {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = QByteArray("PRAGMA \"") + database + "\".table_info(\"" + table + "\")";
+        sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr);
+        std::vector<QByteArray> names;
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+        sqlite3_finalize(st);
+        return names;
+    }
     qint64 scalar(const char *sql)
     {
         sqlite3_stmt *st = nullptr;
@@ -196,6 +208,70 @@ struct Visit
     qint64 admitted = 0;   // seconds since 2024-01-01
     bool inPatient = true;
 };
+
+// A believable value for one field of a treatment record, chosen by the field's name:
+// times, pressures, rates, temperatures and weights as the unit writes them, ticked
+// choices as "1" or "0", and the free-text companions mostly empty.
+QByteArray treatmentValue(const QByteArray &column, std::mt19937 &rng, const Visit &v, qint64 recordNo, qint64 when)
+{
+    auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    auto number = [](double x, int decimals) { return QByteArray::number(x, 'f', decimals); };
+    auto clock = [&] {
+        const int minutes = 7 * 60 + pick(11 * 60);
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d %s", (minutes / 60 + 11) % 12 + 1, minutes % 60, minutes < 720 ? "AM" : "PM");
+        return QByteArray(text);
+    };
+    const QByteArray c = column.toLower();
+    if (c == "hospnum")
+        return v.hospNum;
+    if (c == "idnum")
+        return v.idNum;
+    if (c == "requestnum")
+        return "HD-" + QByteArray::number(recordNo).rightJustified(7, '0');
+    if (c == "dialysisnumber")
+        return QByteArray::number(1 + pick(300));
+    if (c == "machinenumber")
+        return "M" + QByteArray::number(1 + pick(12));
+    if (c == "patienttype")
+        return v.inPatient ? "I" : "O";
+    if (c == "resultdate")
+        return isoDateTime(when);
+    if (c == "userid")
+        return QByteArray::number(1001 + pick(3));
+    if (c.startsWith("hdnurse") || c.endsWith("nurse"))
+        return QByteArray(kFirstFemale[pick(int(count(kFirstFemale)))]) + " RN";
+    if (c.startsWith("time") || c.startsWith("hdstart") || c.startsWith("hdend"))
+        return clock();
+    if (c.startsWith("intradialytictime") || c.startsWith("intradialyticevent"))
+        return pick(8) == 0 ? (c.contains("time") ? clock() : QByteArray("HYPOTENSION, NSS 100 ML GIVEN")) : QByteArray();
+    if (c.startsWith("bp"))
+        return QByteArray::number(100 + pick(60)) + '/' + QByteArray::number(60 + pick(30));
+    if (c.startsWith("cr"))
+        return QByteArray::number(60 + pick(40));
+    if (c.startsWith("rr"))
+        return QByteArray::number(14 + pick(10));
+    if (c.startsWith("temp"))
+        return number(36.0 + pick(15) / 10.0, 1);
+    if (c == "dryweight" || c.startsWith("wtpre") || c.startsWith("wtpost"))
+        return number(45.0 + pick(400) / 10.0, 1);
+    if (c.startsWith("bfr") || c == "dfr")
+        return QByteArray::number(250 + pick(6) * 25);
+    if (c.startsWith("ap") || c.startsWith("vp") || c.startsWith("tmp"))
+        return QByteArray::number((c.startsWith("ap") ? -1 : 1) * (80 + pick(120)));
+    if (c == "ufv")
+        return number(1.0 + pick(30) / 10.0, 1);
+    if (c == "duration")
+        return "4 HRS";
+    if (c == "heparin")
+        return QByteArray::number(1000 + pick(4) * 500) + " U";
+    if (c.startsWith("dialysate"))
+        return QByteArray::number(pick(140));
+    if (c.endsWith("text") || c.endsWith("remarks") || c.endsWith("orders") || c.endsWith("data")
+        || c == "txparameters" || c.startsWith("dialyzer") || c == "bloodlineuse" || c == "bath")
+        return pick(4) == 0 ? QByteArray("AS ORDERED, SEE CHART") : QByteArray();
+    return pick(3) == 0 ? "1" : "0";
+}
 } // namespace
 
 QString SandboxGenerator::lastName(quint32 index)
@@ -215,7 +291,8 @@ SandboxGenerator::Result SandboxGenerator::generate(const QString &folder, const
 {
     if (!SandboxCreator::exists(folder))
         throw DbError(DbError::NotOpen, QStringLiteral("There is no sandbox in \"%1\" to fill.").arg(folder));
-    if (counts.patients < 0 || counts.charges < 0 || counts.revenues < 0 || counts.medicines < 0 || counts.assessments < 0)
+    if (counts.patients < 0 || counts.charges < 0 || counts.revenues < 0 || counts.medicines < 0 || counts.treatments < 0
+        || counts.assessments < 0)
         throw DbError(DbError::BadValue, QStringLiteral("The counts must not be negative."));
     Db db(folder);
     std::mt19937 rng(20261218u);
@@ -404,6 +481,27 @@ SandboxGenerator::Result SandboxGenerator::generate(const QString &folder, const
             sqlite3_stmt *next = db.prepare("UPDATE Clinical_Area.tbEarCareChargeSlip SET ChargeSlip = ?1");
             sqlite3_bind_int64(next, 1, slip);
             db.step(next, "updating the charge slip number");
+        }
+        // Treatment records: dialysis sessions of the generated visits, one row per
+        // admission and request, every column of the result-entry table filled.
+        if (!visits.empty() && counts.treatments > 0) {
+            const std::vector<QByteArray> columns = db.columns("HEMODIALYSIS", "tbHemodialysisResultEntry");
+            QByteArray names, places;
+            for (size_t i = 0; i < columns.size(); ++i) {
+                names += (i ? ", " : "") + columns[i];
+                places += (i ? ", ?" : "?") + QByteArray::number(qint64(i + 1));
+            }
+            const QByteArray sql = "INSERT INTO HEMODIALYSIS.tbHemodialysisResultEntry (" + names + ") VALUES (" + places + ")";
+            sqlite3_stmt *hd = db.prepare(sql.constData());
+            qint64 recordNo = 1 + db.scalar("SELECT count(*) FROM HEMODIALYSIS.tbHemodialysisResultEntry");
+            for (qint64 t = 0; t < counts.treatments; ++t, ++recordNo) {
+                const Visit &v = visits[pick(visits.size())];
+                const qint64 when = v.admitted + qint64(pick(8 * 3600));
+                for (size_t i = 0; i < columns.size(); ++i)
+                    Db::bind(hd, int(i + 1), treatmentValue(columns[i], rng, v, recordNo, when));
+                db.step(hd, "adding treatment records");
+                ++result.treatments;
+            }
         }
         result.assessments = addAssessments(db, rng, counts.assessments);
         db.exec("COMMIT");

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
-// Fills a sandbox with a large, believable unit (many patients, admissions, charge lines and
-// other revenues) to try the program and its searches at the size of a real hospital.
+// Fills a sandbox with a large, believable unit (many patients, admissions, charge lines,
+// other revenues and treatment records) to try the program and its searches at the size of a real hospital.
 // Everything goes in one transaction through prepared statements; the result is the same
 // for the same counts.
 class SandboxGenerator
@@ -16,11 +16,13 @@ public:
         qint64 charges = 1000000;
         qint64 revenues = 20000;
         qint64 medicines = 5000;   // medicines and supplies, split over stock locations 1 and 52
+        qint64 treatments = 20000;   // hemodialysis treatment records, on the generated visits
         qint64 assessments = 200000;   // assessment lines
     };
     struct Result
     {
-        qint64 patients = 0, admissions = 0, visits = 0, charges = 0, revenues = 0, medicines = 0, assessments = 0;
+        qint64 patients = 0, admissions = 0, visits = 0, charges = 0, revenues = 0, medicines = 0, treatments = 0,
+               assessments = 0;
     };
 
     // The folder must hold a complete sandbox. Throws DbError when a file cannot be opened

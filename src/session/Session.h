@@ -26,6 +26,7 @@ class clsConfinement;
 class Report;
 class MainFrame;
 class QMainWindow;
+class clsSaveTreatmentRecord;
 
 // Every session-wide variable of the program, under its own name, plus the window
 // registry. One instance for the run: session().
@@ -90,6 +91,10 @@ struct Session
     QString gExamFilter;
     QString gExamName;
     QString gExamID;
+
+    // The hemodialysis treatment record; reach it through TreatmentRecord() (in
+    // treatment/), which creates it on first use.
+    std::shared_ptr<clsSaveTreatmentRecord> TreatmentRecord;
 
     // The program's folder (the executable's folder unless a test injects one).
     QString appPath() const;

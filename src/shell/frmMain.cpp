@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "frmAbout.h"
 #include "assessments/frmAssessStatus.h"
 #include "assessments/frmAssessment.h"
 #include "patients/frmLedger.h"
@@ -346,6 +347,7 @@ void frmMain::updateClock()
 bool frmMain::Form_Load()
 {
     Session &s = session();
+    m_loadFailed = true;
     clsCurrentUser *user = s.gCurrentUser.get();
     if (!user) {
         MessageBox::show(QStringLiteral("The sign-in component is missing."), MessageBox::Critical);
@@ -354,9 +356,12 @@ bool frmMain::Form_Load()
     user->PasswordDeptCode = s.gDeptCode;
     user->hwndParentForm = quintptr(winId());
     user->ShowMain();
-    if (!user->Connected())
+    if (!user->Connected()) {
+        m_loadFailed = user->SignInFailed();   // a cancelled sign-in is no failure
         return false;
-    return setUpSession();
+    }
+    m_loadFailed = !setUpSession();
+    return !m_loadFailed;
 }
 
 bool frmMain::setUpSession()
@@ -534,7 +539,15 @@ void frmMain::mSetup_Click()
 
 void frmMain::mnuAbout_Click()
 {
-    // frmAbout, modeless.
+    // One instance: a second "About" while it is open brings it forward without a new fade.
+    if (frmAbout *open = session().existing<frmAbout>(); open && open->isVisible() && !open->isClosing()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    if (session().existing<frmAbout>())
+        session().forget<frmAbout>();   // still fading out: it goes on its own
+    session().window<frmAbout>()->Form_Load();
 }
 
 void frmMain::Image1_DblClick()

@@ -33,6 +33,9 @@ public:
     // caption. False when the program is to end (login cancelled, or a set-up failure
     // that was shown to the user).
     bool Form_Load();
+    // After a Form_Load that answered false: true when a failure (shown to the user)
+    // stopped it, false when the user cancelled the sign-in.
+    bool loadFailed() const { return m_loadFailed; }
 
     // Ends the application's event loop when the window closes (off in tests).
     bool quitOnClose = false;
@@ -117,4 +120,5 @@ private:
 
     QMdiArea *m_mdiArea = nullptr;
     QTimer *m_clock = nullptr;
+    bool m_loadFailed = false;
 };

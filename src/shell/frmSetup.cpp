@@ -1,8 +1,10 @@
 #include "frmSetup.h"
 
 #include "modINI.h"
+#include "platform/text/IniText.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Twips.h"
+#include "session/Session.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -53,16 +55,32 @@ frmSetup::frmSetup(QWidget *parent) : QDialog(parent)
     txtDeptCode->setText(ReadIniValue(QStringLiteral("DeptCode")));
     txtDeptDesc->setText(ReadIniValue(QStringLiteral("DeptDesc")));
 
+    // One line each: a pasted line break would add lines to the configuration file, so
+    // the boxes drop line breaks as they come in.
+    for (QLineEdit *box : {txtDeptCode, txtDeptDesc})
+        connect(box, &QLineEdit::textChanged, box, [box](const QString &text) {
+            if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+                return;
+            const int cursor = box->cursorPosition();
+            const int before = int(text.left(cursor).count(QLatin1Char('\r')) + text.left(cursor).count(QLatin1Char('\n')));
+            QString clean = text;
+            clean.remove(QLatin1Char('\r'));
+            clean.remove(QLatin1Char('\n'));
+            box->setText(clean);
+            box->setCursorPosition(cursor - before);
+        });
+
     connect(cmdOK, &QPushButton::clicked, this, &frmSetup::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSetup::cmdCancel_Click);
 }
 
 void frmSetup::cmdOK_Click()
 {
+    // The whole file is replaced at once (a temporary file beside it takes its place), so
+    // a save that fails leaves the old settings whole rather than an empty file.
     try {
-        CreateIniFile();
-        WriteIniValue(QStringLiteral("DeptCode"), txtDeptCode->text());
-        WriteIniValue(QStringLiteral("DeptDesc"), txtDeptDesc->text());
+        IniText::writeValues(session().gIniPath, {{QStringLiteral("DeptCode"), txtDeptCode->text()},
+                                                  {QStringLiteral("DeptDesc"), txtDeptDesc->text()}});
     } catch (const std::exception &e) {
         MessageBox::show(QStringLiteral("Cannot Save. You may not have rights. ") + QString::fromUtf8(e.what()),
                          MessageBox::NoIcon, MessageBox::OKOnly, QString(), this);

@@ -54,7 +54,7 @@ void WriteIniValue(const QString &key, const QString &value)
         throw std::runtime_error("The configuration file does not exist.");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         fail(file);
-    const QByteArray line = IniText::encode(key + QStringLiteral(" = ") + value + QStringLiteral("\r\n"));
+    const QByteArray line = IniText::line(key, value);
     if (file.write(line) != line.size())
         fail(file);
     file.close();

@@ -18,7 +18,8 @@ void CreateIniFile();
 // The trimmed value of the first line whose key matches (case-insensitively); the empty
 // text when no line carries the key or the file cannot be read.
 QString ReadIniValue(const QString &key);
-// Appends "key = value" to the existing file. Throws std::runtime_error on failure.
+// Appends "key = value" to the existing file. Throws std::runtime_error on failure, and
+// for a key or value holding a line break (which would add lines of its own).
 void WriteIniValue(const QString &key, const QString &value);
 
 // The same reading rule for any settings file of this format.

@@ -75,9 +75,12 @@ int Main(bool runEventLoop)
     auto *main = new frmMain();
     main->setAttribute(Qt::WA_DeleteOnClose);
     main->quitOnClose = runEventLoop;
+    // A cancelled sign-in ends the program normally; a start-up failure (already shown)
+    // ends it with a non-zero status, so that a script can tell the two apart.
     if (!main->Form_Load()) {
+        const int status = main->loadFailed() ? 1 : 0;
         delete main;
-        return 0;
+        return status;
     }
     main->showMaximized();
     if (!runEventLoop)

@@ -37,9 +37,11 @@ std::shared_ptr<Connection> Connection::openSandbox(const QString &folder)
     return std::make_shared<Connection>(std::move(backend), QStringLiteral("Provider=TalvenKelSandbox;Data Source=") + folder);
 }
 
-std::shared_ptr<Connection> Connection::openOdbc(const QString &odbcConnectionString)
+std::shared_ptr<Connection> Connection::openOdbc(const QString &odbcConnectionString, int loginTimeout)
 {
-    auto backend = std::make_unique<OdbcBackend>(odbcConnectionString);
+    OdbcBackend::Options options;
+    options.loginTimeout = loginTimeout;
+    auto backend = std::make_unique<OdbcBackend>(odbcConnectionString, options);
     return std::make_shared<Connection>(std::move(backend), odbcConnectionString);
 }
 
@@ -96,7 +98,7 @@ bool Connection::parseProcedureStatement(const QString &statement, const QVarian
             break;
         const QChar c = s.at(i);
         if (c == QLatin1Char('\'')) {
-            QString lit;
+            QString lit(QLatin1String(""));   // '' is the empty text, not a Null
             ++i;
             bool closed = false;
             while (i < n) {
@@ -134,24 +136,40 @@ bool Connection::parseProcedureStatement(const QString &statement, const QVarian
     return true;
 }
 
-RecordSet Connection::execute(const QString &statement, const QVariantList &values)
+// Runs one call of the backend; when the backend had to undo the open transaction on
+// the way (time-out, deadlock, lost connection), the depth goes back to none, so that the
+// next BeginTrans really starts one and autocommit is not left off.
+template <typename Call> auto Connection::guardedCall(Call call)
 {
     if (!m_backend)
         throw DbError(DbError::NotOpen, QStringLiteral("There is no database connection."));
-    notify(statement, values);
-    ObjectName proc;
-    QVariantList args;
-    if (parseProcedureStatement(statement, values, &proc, &args))
-        return m_backend->callProcedure(proc, args);
-    return m_backend->execute(statement, values);
+    try {
+        return call();
+    } catch (const DbError &) {
+        if (m_backend->takeLostTransaction())
+            m_transactionDepth = 0;
+        throw;
+    }
+}
+
+RecordSet Connection::execute(const QString &statement, const QVariantList &values)
+{
+    return guardedCall([&] {
+        notify(statement, values);
+        ObjectName proc;
+        QVariantList args;
+        if (parseProcedureStatement(statement, values, &proc, &args))
+            return m_backend->callProcedure(proc, args);
+        return m_backend->execute(statement, values);
+    });
 }
 
 RecordSet Connection::callProcedure(const QString &procedure, const QVariantList &values)
 {
-    if (!m_backend)
-        throw DbError(DbError::NotOpen, QStringLiteral("There is no database connection."));
-    notify(procedure, values);
-    return m_backend->callProcedure(ObjectName::parse(procedure), values);
+    return guardedCall([&] {
+        notify(procedure, values);
+        return m_backend->callProcedure(ObjectName::parse(procedure), values);
+    });
 }
 
 QString Connection::takeCounter(const QString &table, const QString &column)
@@ -182,9 +200,12 @@ QString Connection::takeCounter(const QString &table, const QString &column, con
         taken = taken.rightJustified(trimmed.size(), QLatin1Char('0'));
     if (betweenReadAndWrite)
         betweenReadAndWrite();
-    const RecordSet upd = execute(QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(table, column),
-                                  {taken, read});
-    if (upd.rowsAffected() != 1)
+    const QString update = QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(table, column);
+    const qint64 changed = guardedCall([&] {
+        notify(update, {taken, read});
+        return m_backend->executeCounted(update, {taken, read});
+    });
+    if (changed != 1)
         throw DbError(DbError::CounterTaken,
                       QStringLiteral("Another desk took number %1 of %2 at the same moment. Nothing was saved; please try again.")
                           .arg(trimmed, table));
@@ -194,7 +215,7 @@ QString Connection::takeCounter(const QString &table, const QString &column, con
 void Connection::BeginTrans()
 {
     if (m_transactionDepth == 0)
-        m_backend->begin();
+        guardedCall([&] { m_backend->begin(); });
     ++m_transactionDepth;
 }
 
@@ -204,8 +225,8 @@ void Connection::CommitTrans()
         return;
     if (m_transactionDepth == 1) {
         // When the commit fails the transaction is still open: the depth stays, so that
-        // the caller's RollbackTrans really undoes it.
-        m_backend->commit();
+        // the caller's RollbackTrans really undoes it (unless the backend undid it).
+        guardedCall([&] { m_backend->commit(); });
     }
     --m_transactionDepth;
 }
@@ -216,6 +237,7 @@ void Connection::RollbackTrans()
         return;
     m_transactionDepth = 0;
     m_backend->rollback();
+    m_backend->takeLostTransaction();   // undone either way
 }
 
 void Connection::setDefaultDatabase(const QString &database)

@@ -33,6 +33,15 @@ public:
     virtual void rollback() = 0;
     virtual void setTimeout(int seconds) = 0;
     virtual void setDefaultDatabase(const QString &) {}
+    // Runs an update and returns how many rows it changed, counted in a way that no
+    // trigger's count or NOCOUNT setting can change.
+    virtual qint64 executeCounted(const QString &statement, const QVariantList &values)
+    {
+        return execute(statement, values).rowsAffected();
+    }
+    // True once after the backend undid an open transaction itself (after a time-out, a
+    // deadlock or a lost connection); the connection then forgets its depth.
+    virtual bool takeLostTransaction() { return false; }
     virtual QString kind() const = 0;
 
 protected:
@@ -53,7 +62,8 @@ public:
     // The embedded sandbox in a folder (one file per hospital database).
     static std::shared_ptr<Connection> openSandbox(const QString &folder);
     // The hospital's SQL Server (or any ODBC data source) through the driver manager.
-    static std::shared_ptr<Connection> openOdbc(const QString &odbcConnectionString);
+    // Waits at most loginTimeout seconds for the server to answer the sign-in.
+    static std::shared_ptr<Connection> openOdbc(const QString &odbcConnectionString, int loginTimeout = 15);
 
     // A fixed statement with values bound at its "?" places. A statement that is a
     // procedure name followed by literal arguments ("RADIOLOGY..spRadio_CheckPending 'HC'")
@@ -95,6 +105,7 @@ public:
 
 private:
     void notify(const QString &statement, const QVariantList &values) const;
+    template <typename Call> auto guardedCall(Call call);
 
     std::unique_ptr<Backend> m_backend;
     QString m_connectionString;

@@ -18,6 +18,8 @@ public:
         Connect = 6,         // the server cannot be reached
         Timeout = 7,
         BadValue = 8,
+        LoginFailed = 9,     // the server refused the user or its password
+        Deadlock = 10,       // the server undid this step in favour of another desk
         // A component was asked for a field while it stands on no record (ADO's own
         // number, which callers have always told apart from the others).
         NoCurrentRecord = 3021,

@@ -2,19 +2,31 @@
 
 #include "Connection.h"
 
-class QSqlError;
-class QSqlQuery;
+#include <QStringList>
 
-// The hospital's SQL Server (or any ODBC data source) through the ODBC driver manager,
-// with QtSql's QODBC driver as the client library. Statements go as written with their
-// "?" values bound; procedures as "{CALL db.owner.name(?, ...)}" with their values bound.
-// Every cell is read into the RecordSet as text: dates as "YYYY-MM-DD HH:MM:SS", numbers
-// without locale formatting, a Null as a Null.
+// The hospital's SQL Server (or any ODBC data source) through the ODBC driver manager
+// (unixODBC with FreeTDS or the vendor's driver), on the ODBC call level itself: every
+// result of a statement is stepped through (an error raised after a procedure's rows is
+// not lost), every diagnostic record is read, and long text is read in pieces so that any
+// length arrives whole.
+//
+// Statements go as written with their "?" values bound; procedures as
+// "{CALL db.owner.name(?, ...)}" with their values bound. Every cell is read into the
+// RecordSet as text: date-times as "YYYY-MM-DD HH:MM:SS" (with ".mmm" when they hold
+// milliseconds), numbers without locale formatting and with their leading zero, money
+// as an amount ("1234.50"), fixed-width text without its padding, a Null as a Null.
 class OdbcBackend : public Backend
 {
 public:
-    // Opens the connection at once; DbError(Connect) when the server cannot be reached.
+    struct Options {
+        int loginTimeout = 15;        // seconds to wait for the server at sign-in
+        int lockTimeout = 5;          // seconds a statement waits for another desk's lock
+    };
+
+    // Opens the connection at once; DbError(Connect) when the server cannot be reached,
+    // DbError(LoginFailed) when it refuses the credentials.
     explicit OdbcBackend(const QString &connectionString);
+    OdbcBackend(const QString &connectionString, Options options);
     ~OdbcBackend() override;
 
     RecordSet execute(const QString &statement, const QVariantList &values) override;
@@ -24,6 +36,8 @@ public:
     void rollback() override;
     void setTimeout(int seconds) override;
     void setDefaultDatabase(const QString &database) override;
+    bool takeLostTransaction() override;
+    qint64 executeCounted(const QString &statement, const QVariantList &values) override;
     QString kind() const override { return QStringLiteral("odbc"); }
 
     // The statement text sent to SQL Server for a procedure with n arguments:
@@ -37,11 +51,34 @@ public:
     // of it can end the value or start another attribute.
     static QString bracedValue(const QString &value);
 
-private:
-    RecordSet run(const QString &sql, const QVariantList &values, const QString &what);
-    [[noreturn]] void fail(const QSqlError &error, const QString &what) const;
-    void applyTimeout(QSqlQuery &query) const;
+    // How an error is classified from the diagnostic records of a failed call: each
+    // record's SQLSTATE and native error number.
+    struct Diagnostic {
+        QString state;
+        int native = 0;
+        QString text;
+    };
+    static int classify(const QList<Diagnostic> &records);
 
-    QString m_connectionName;
+    // What the session runs on a SQL Server right after connecting (and after each
+    // reconnect): the date order the program writes dates in, and a lock time-out.
+    QStringList sessionSetup() const;
+
+private:
+    struct Handles;
+    void connect();
+    void disconnect();
+    void ensureConnected();
+    RecordSet run(const QString &sql, const QVariantList &values, const QString &what);
+    [[noreturn]] void fail(const QList<Diagnostic> &records, const QString &what);
+
+    QString m_connectionString;   // kept for a reconnect; never shown or logged
+    Options m_options;
+    Handles *m_h = nullptr;
+    QString m_catalog;
     int m_timeout = 30;
+    bool m_inTransaction = false;
+    bool m_lostTransaction = false;
+    bool m_dead = false;
+    bool m_sqlServer = false;
 };

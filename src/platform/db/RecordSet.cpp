@@ -78,7 +78,10 @@ QByteArrayView RecordSet::utf8(qsizetype row, int col) const
 QString RecordSet::value(qsizetype row, int col) const
 {
     const QByteArrayView v = utf8(row, col);
-    return v.isEmpty() ? QString() : QString::fromUtf8(v);
+    if (!v.isEmpty())
+        return QString::fromUtf8(v);
+    // An empty cell stays the empty text, which binds as such; only a Null reads null.
+    return isNull(row, col) ? QString() : QString(QLatin1String(""));
 }
 
 QString RecordSet::value(qsizetype row, const QString &name) const

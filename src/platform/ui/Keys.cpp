@@ -1,6 +1,8 @@
 #include "Keys.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -94,6 +96,10 @@ public:
             return false;
         auto *button = qobject_cast<QAbstractButton *>(obj);
         if (!button || !button->isEnabled() || !button->hasFocus())
+            return false;
+        // Check boxes and option buttons do not take Enter: it goes on to the dialog's
+        // default button, as in any dialog (Space ticks them).
+        if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
             return false;
         // Push buttons in dialogs already answer Enter (auto-default).
         auto *push = qobject_cast<QPushButton *>(button);

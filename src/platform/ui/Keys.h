@@ -22,7 +22,8 @@ bool isEnter(int key);
 // into the box (a box's own length limit would cut what the program writes).
 void limitTyping(QLineEdit *box, int characters);
 // Enter on a focused button presses it, as on the unit's desktops, also in windows that
-// are not dialogs (where Qt leaves Enter to the default button). Installed once for the
+// are not dialogs (where Qt leaves Enter to the default button). Check boxes and option
+// buttons are left alone: in a dialog Enter on them presses its default button. Installed once for the
 // application; calling it again does nothing.
 void enterPressesFocusedButton();
 } // namespace Keys
