@@ -87,7 +87,8 @@ void saveLines(Connection &db, bool oneTransaction)
 
 void BM_Save100Lines(benchmark::State &state)
 {
-    Unit &u = unit(2000, 20000);
+    // A unit of its own: the lines it stores must not change what the status list reads.
+    Unit &u = unit(2000, 20001);
     const bool oneTransaction = state.range(0) == 1;
     for (auto _ : state)
         saveLines(*u.db, oneTransaction);

@@ -66,18 +66,7 @@ frmAssessStatus::frmAssessStatus(QWidget *parent) : QDialog(parent)
     setWindowIcon(QIcon(QStringLiteral(":/assets/icons/assess.png")));
     setFixedSize(Twips::toPixels(kWidth), Twips::toPixels(kHeight));
 
-    lblTitle = new QLabel(QStringLiteral("Assessment Status     "), this);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setGeometry(Twips::rect(0, 0, kWidth, 615));
-    lblTitle->setAutoFillBackground(true);
-    QPalette p = lblTitle->palette();
-    p.setColor(QPalette::Window, colorFromBgr(0x800000));
-    p.setColor(QPalette::WindowText, Qt::white);
-    lblTitle->setPalette(p);
-    QFont f = lblTitle->font();
-    f.setBold(true);
-    f.setPointSize(13);
-    lblTitle->setFont(f);
+    lblTitle = WindowPlacement::banner(this, QStringLiteral("Assessment Status     "), kWidth, 615);
     lblTitle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));

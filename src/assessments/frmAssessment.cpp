@@ -68,21 +68,7 @@ frmAssessment::frmAssessment(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(Twips::toPixels(kWidth), Twips::toPixels(kHeight));
 
-    lblTitle = new QLabel(QStringLiteral("Assessment Entry     "), this);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setGeometry(Twips::rect(0, 0, kWidth, 555));
-    lblTitle->setAutoFillBackground(true);
-    {
-        QPalette p = lblTitle->palette();
-        p.setColor(QPalette::Window, colorFromBgr(0x800000));
-        p.setColor(QPalette::WindowText, Qt::white);
-        lblTitle->setPalette(p);
-        QFont f = lblTitle->font();
-        f.setBold(true);
-        f.setPointSize(13);
-        lblTitle->setFont(f);
-        lblTitle->setContentsMargins(Twips::toPixels(180), 0, 0, 0);
-    }
+    lblTitle = WindowPlacement::banner(this, QStringLiteral("Assessment Entry     "), kWidth, 555);
 
     fraName = WindowPlacement::frame(this, QStringLiteral("fraName"), QStringLiteral("Patient's Name"), 120, 660, 5040, 720);
     WindowPlacement::label(fraName, QStringLiteral("Name "), 120, 330, 540, 285)->setObjectName(QStringLiteral("lblName"));

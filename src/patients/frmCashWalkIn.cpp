@@ -32,24 +32,6 @@ constexpr int colHospNum = 2;
 constexpr int colName = 3;
 constexpr int colRoomIdNum = 5;
 
-QLabel *titleBand(QWidget *parent, const QString &caption, int widthTwips)
-{
-    auto *band = new QLabel(caption, parent);
-    band->setObjectName(QStringLiteral("lblTitle"));
-    band->setGeometry(Twips::rect(0, 0, widthTwips, 615));
-    band->setAutoFillBackground(true);
-    QPalette p = band->palette();
-    p.setColor(QPalette::Window, colorFromBgr(0x800000));
-    p.setColor(QPalette::WindowText, Qt::white);
-    band->setPalette(p);
-    QFont f = band->font();
-    f.setBold(true);
-    f.setPointSize(12);
-    band->setFont(f);
-    band->setContentsMargins(Twips::toPixels(120), 0, 0, 0);
-    return band;
-}
-
 // The room class of a chosen row: an in-patient's admission confirmed by the patient
 // master search gives its room's class; everything else is priced as class "A".
 QString roomClassOf(const QString &idNum, const QString &hospNum, const QString &roomIdNum)
@@ -73,7 +55,7 @@ frmCashWalkIn::frmCashWalkIn(CashPatientReceiver *receiver, QWidget *parent)
     setWindowTitle(QString());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(Twips::toPixels(5730), Twips::toPixels(6945));
-    titleBand(this, QStringLiteral("Patient List"), 5730);
+    WindowPlacement::banner(this, QStringLiteral("Patient List"), 5730, 615);
 
     QGroupBox *search = WindowPlacement::frame(this, QStringLiteral("Frame1"), QString(), 90, 750, 5565, 495);
     txtCash = WindowPlacement::textBox(search, QStringLiteral("txtCash"), 60, 120, 5115, 345, false, QString());

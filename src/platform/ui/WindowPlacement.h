@@ -25,4 +25,6 @@ QLabel *label(QWidget *parent, const QString &caption, int l, int t, int w, int 
 QLineEdit *textBox(QWidget *parent, const QString &name, int l, int t, int w, int h, bool readOnly,
                    const QString &designText);
 QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int l, int t, int w, int h);
+// The title band across a window's top: bold white on dark blue, named lblTitle.
+QLabel *banner(QWidget *parent, const QString &caption, int widthTwips, int heightTwips);
 } // namespace WindowPlacement
