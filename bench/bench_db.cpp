@@ -1,83 +1,71 @@
 // Reading a large parameterised result through Connection/RecordSet, side by side with the
-// same work on the SQLite C API, at 10,000 and 100,000 rows of six columns.
+// same work on the SQLite C API, at 10,000 and 100,000 charge lines (six columns, some
+// Null) of a unit made by the sandbox's own generator.
 //
 //   Direct_Text / Layer_Utf8     : every cell's UTF-8 text is looked at (no conversion)
 //   Direct_QString / Layer_Value : every cell is read as a QString, as the windows do
 //
+// The repetitions of all four run shuffled (bench/BenchMain.h): compare the _median rows.
 // Counters: text_bytes (the result's text), held_bytes (RecordSet::memoryUsed()), their
 // ratio, and the process's peak RSS in MiB.
 
+#include "BenchMain.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteBackend.h"
+#include "sandbox/SandboxCreator.h"
+#include "sandbox/SandboxGenerator.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <map>
 #include <memory>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 namespace {
-const char *kQuery = "select id, code, name, amount, qty, note from REPORTS..tbBench where id > ?";
-const char *kDirectQuery = "select id, code, name, amount, qty, note from tbBench where id > ?";
+const char *kQuery = "select ChargeID, RefNum, ItemID, Description, Amount, Quantity "
+                     "from Clinical_Area..tbEarCareCharges where ChargeID > ? limit ?";
+const char *kDirectQuery = "select ChargeID, RefNum, ItemID, Description, Amount, Quantity "
+                           "from tbEarCareCharges where ChargeID > ?1 limit ?2";
 
 struct Data
 {
-    std::unique_ptr<QTemporaryDir> dir;
+    QTemporaryDir dir;
     ConnectionPtr connection;
-    QString reportsFile;
+    QString chargesFile;
 };
 
-// A sandbox folder of empty databases with one table of n rows in REPORTS.
-Data &data(int rows)
+// One generated unit of 20,000 patients and 200,000 charge lines for every benchmark.
+Data &data()
 {
-    static std::map<int, Data> cache;
-    auto it = cache.find(rows);
-    if (it != cache.end())
-        return it->second;
-    Data d;
-    d.dir = std::make_unique<QTemporaryDir>();
-    for (const QString &db : SqliteBackend::databaseNames()) {
-        QFile f(d.dir->filePath(db + QStringLiteral(".db")));
-        f.open(QIODevice::WriteOnly);
+    static std::unique_ptr<Data> d;
+    if (!d) {
+        d = std::make_unique<Data>();
+        const QString folder = d->dir.path() + QStringLiteral("/sandbox");
+        SandboxCreator::create(folder, QStringLiteral("bench-pass-123"));
+        SandboxGenerator::Counts counts;
+        counts.patients = 20000;
+        counts.charges = 200000;
+        counts.revenues = 0;
+        SandboxGenerator::generate(folder, counts);
+        d->chargesFile = SqliteBackend::databaseFile(folder, QStringLiteral("Clinical_Area"));
+        d->connection = Connection::openSandbox(folder);
     }
-    d.reportsFile = d.dir->filePath(QStringLiteral("REPORTS.db"));
-    d.connection = Connection::openSandbox(d.dir->path());
-    Connection &c = *d.connection;
-    c.execute(QStringLiteral("create table REPORTS..tbBench(id integer primary key, code text, name text, "
-                             "amount real, qty integer, note text)"));
-    c.BeginTrans();
-    for (int i = 1; i <= rows; ++i) {
-        c.execute(QStringLiteral("insert into REPORTS..tbBench values (?, ?, ?, ?, ?, ?)"),
-                  {i, QStringLiteral("HC%1").arg(i, 6, 10, QLatin1Char('0')),
-                   QStringLiteral("Patient name %1, Ñiño").arg(i), 100.25 + i, i % 17,
-                   i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("Charge note for line %1").arg(i))});
-    }
-    c.CommitTrans();
-    return cache.emplace(rows, std::move(d)).first->second;
+    return *d;
 }
 
-double peakRssMiB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;   // kilobytes on Linux
-}
+using bench::peakRssMiB;
 
 template <bool AsQString>
 void direct(benchmark::State &state)
 {
-    const Data &d = data(int(state.range(0)));
+    const Data &d = data();
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(d.reportsFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(d.chargesFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, kDirectQuery, -1, &st, nullptr);
     qint64 cells = 0;
     for (auto _ : state) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, kDirectQuery, -1, &st, nullptr);
         sqlite3_bind_int64(st, 1, 0);
+        sqlite3_bind_int64(st, 2, state.range(0));
         const int cols = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
             for (int c = 0; c < cols; ++c) {
@@ -93,8 +81,9 @@ void direct(benchmark::State &state)
                 ++cells;
             }
         }
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
     }
+    sqlite3_finalize(st);
     sqlite3_close(db);
     state.SetItemsProcessed(cells);
     state.counters["peak_rss_MiB"] = peakRssMiB();
@@ -103,11 +92,11 @@ void direct(benchmark::State &state)
 template <bool AsQString>
 void layer(benchmark::State &state)
 {
-    Data &d = data(int(state.range(0)));
+    Data &d = data();
     qint64 cells = 0;
     qint64 textBytes = 0, heldBytes = 0;
     for (auto _ : state) {
-        const RecordSet rs = d.connection->execute(QString::fromLatin1(kQuery), {0});
+        const RecordSet rs = d.connection->execute(QString::fromLatin1(kQuery), {0, qlonglong(state.range(0))});
         const int cols = rs.columnCount();
         textBytes = 0;
         for (qsizetype r = 0; r < rs.RecordCount(); ++r) {
@@ -140,7 +129,6 @@ void Direct_QString(benchmark::State &s) { direct<true>(s); }
 void Layer_Value(benchmark::State &s) { layer<true>(s); }
 } // namespace
 
-// Short runs by default; pass --benchmark_min_time=2 for steadier figures.
 BENCHMARK(Direct_Text)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(Layer_Utf8)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(Direct_QString)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
@@ -148,9 +136,5 @@ BENCHMARK(Layer_Value)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runInterleaved(argc, argv, 10);
 }

@@ -3,7 +3,10 @@
 #include "sandbox/SandboxCreator.h"
 #include "session/Session.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPointer>
+#include <QTimer>
 #include <QFile>
 #include <QPixmap>
 #include <QStandardPaths>
@@ -47,6 +50,24 @@ void useSandbox(const TestSandbox &sandbox)
     session().gConnection = sandbox.connect();
     session().gConnection->setDefaultDatabase(QStringLiteral("PASSWORD"));
     session().gConnection->setCommandTimeout(120);
+}
+
+void onModal(std::function<void(QWidget *)> fn)
+{
+    auto tries = std::make_shared<int>(0);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [fn, tries, poll] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            QPointer<QWidget> open(m);
+            fn(m);
+            if (open && open->isVisible())
+                open->close();
+            return;
+        }
+        if (++*tries < 300)
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
 }
 
 QString saveShot(QWidget *w, const QString &name)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 // A fresh sandbox in a temporary folder for one test. The sandbox is created once per
@@ -35,6 +36,10 @@ struct SentStatement
 void recordStatements(Connection &connection, QList<SentStatement> &into);
 // Sets up the session for a window test: program folder, connection, hospital info.
 void useSandbox(const TestSandbox &sandbox);
+// Runs fn on the next modal window that opens (waiting a few seconds at most), as the
+// user would act in it; the window is closed afterwards if fn left it open, so a failed
+// check inside never leaves the test waiting.
+void onModal(std::function<void(class QWidget *)> fn);
 // Writes a PNG of a widget into the build folder's walkthrough/ folder.
 QString saveShot(class QWidget *w, const QString &name);
 }

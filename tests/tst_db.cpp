@@ -5,7 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QtTest>
+#include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 // The values that must travel untouched and never change the statement around them.
@@ -22,6 +26,9 @@ void addHostileValues()
     QTest::newRow("unicode") << QStringLiteral("Ñiño 医院 😀");
     QTest::newRow("10000 characters") << QString(10000, QLatin1Char('x')) + QStringLiteral("é");
     QTest::newRow("blanks kept") << QStringLiteral("  padded  ");
+    QTest::newRow("byte-order mark first") << QStringLiteral("\uFEFFDELA CRUZ");
+    QTest::newRow("byte-order mark alone") << QStringLiteral("\uFEFF");
+    QTest::newRow("two byte-order marks") << QStringLiteral("\uFEFF\uFEFFx\uFEFF");
 }
 
 int tableCount(Connection &c, const QString &db)
@@ -63,6 +70,54 @@ private slots:
         QCOMPARE(SqliteBackend::translate(in), out);
     }
 
+    // Texts where a quote, a comment mark or a ".." stands where a simple search would
+    // misread it: every reader of statements (name translation, statement ends, places)
+    // sees the same tokens.
+    void scansTrickyTexts_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("translated");
+        QTest::addColumn<bool>("several");
+        QTest::addColumn<int>("places");
+        QTest::newRow("quote inside a line comment")
+            << "select a -- it's\nfrom PATIENT_DATA..tbX where b = ?2"
+            << "select a -- it's\nfrom PATIENT_DATA.tbX where b = ?2" << false << 2;
+        QTest::newRow("quote inside a block comment")
+            << "/* don't */ select * from PATIENT_DATA..tbX where b = ?1"
+            << "/* don't */ select * from PATIENT_DATA.tbX where b = ?1" << false << 1;
+        QTest::newRow("comment marks inside a text")
+            << "select '--', '/*', ?3 from Clinical_Area..tbX; select 2"
+            << "select '--', '/*', ?3 from Clinical_Area.tbX; select 2" << true << 3;
+        QTest::newRow("bracketed name holding ..")
+            << "select [PATIENT_DATA..x] from PATIENT_DATA..tbY"
+            << "select [PATIENT_DATA..x] from PATIENT_DATA.tbY" << false << 0;
+        QTest::newRow("doubled quote then a comment mark")
+            << "select 'a'';--' from BILLING.dbo.tbX where c = ?1"
+            << "select 'a'';--' from BILLING.tbX where c = ?1" << false << 1;
+        QTest::newRow("places inside texts and comments")
+            << "select '?9', \"?8\" -- ?7\n, ?1 /* ?6 */"
+            << "select '?9', \"?8\" -- ?7\n, ?1 /* ?6 */" << false << 1;
+        QTest::newRow("statement end inside names")
+            << "select [a;b], \"c\"\";\", `d;` from x" << "select [a;b], \"c\"\";\", `d;` from x" << false << 0;
+        QTest::newRow("second statement after a comment")
+            << "delete from REPORTS..x; -- done\nDelete REPORTS..y"
+            << "delete from REPORTS.x; -- done\nDELETE FROM REPORTS.y" << true << 0;
+        QTest::newRow("only a comment after the end")
+            << "select 1; /* it's the end */ -- ; select 2" << "select 1; /* it's the end */ -- ; select 2" << false << 0;
+        QTest::newRow("unclosed text")
+            << "select 'PATIENT_DATA..x; select ?4" << "select 'PATIENT_DATA..x; select ?4" << false << 0;
+    }
+    void scansTrickyTexts()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, translated);
+        QFETCH(bool, several);
+        QFETCH(int, places);
+        QCOMPARE(SqliteBackend::translate(sql), translated);
+        QCOMPARE(SqliteBackend::holdsSeveralStatements(sql), several);
+        QCOMPARE(SqliteBackend::argumentCount(sql), places);
+    }
+
     void parsesProcedureStatements_data()
     {
         QTest::addColumn<QString>("statement");
@@ -79,6 +134,12 @@ private slots:
         QTest::newRow("bound marks") << "exec HEMODIALYSIS.dbo.spY ?, 'x', ?" << QVariantList{1, QStringLiteral("two")}
                                      << "HEMODIALYSIS.dbo.spY" << QVariantList{1, QStringLiteral("x"), QStringLiteral("two")};
         QTest::newRow("no arguments") << "Clinical_Area..spZ" << QVariantList{} << "Clinical_Area..spZ" << QVariantList{};
+        QTest::newRow("comment between arguments") << "RADIOLOGY..spX 'a' /* it's */, -- b, c\n 'd'" << QVariantList{}
+                                                   << "RADIOLOGY..spX" << QVariantList{QStringLiteral("a"), QStringLiteral("d")};
+        QTest::newRow("comment marks inside literals") << "RADIOLOGY..spX '--x', '/*y'" << QVariantList{}
+                                                       << "RADIOLOGY..spX" << QVariantList{QStringLiteral("--x"), QStringLiteral("/*y")};
+        QTest::newRow("bare numbers") << "RADIOLOGY..spX -1, 2.50, NULL" << QVariantList{}
+                                      << "RADIOLOGY..spX" << QVariantList{QStringLiteral("-1"), QStringLiteral("2.50"), QVariant()};
     }
     void parsesProcedureStatements()
     {
@@ -105,6 +166,8 @@ private slots:
         QTest::newRow("update") << "update Clinical_Area..tbX set a = ?";
         QTest::newRow("delete without from") << "Delete Clinical_Area..tbEarCareChargePrint";
         QTest::newRow("unclosed literal") << "RADIOLOGY..spRadio_CheckPending 'HC";
+        QTest::newRow("two arguments without a comma") << "RADIOLOGY..spX 'a' 'b'";
+        QTest::newRow("a second statement") << "RADIOLOGY..spX 'a'; delete from REPORTS..tbX";
     }
     void statementsAreNotProcedureCalls()
     {
@@ -356,28 +419,173 @@ private slots:
         QCOMPARE(SqliteBackend::holdsSeveralStatements(sql), several);
     }
 
+    // A desk's transaction locks only the database it writes, and another desk meets
+    // that lock for a few seconds at most, whatever its command time-out.
     void lockedDatabaseIsBusy()
     {
         TestSandbox sb;
         auto holder = sb.connect();
         auto writer = sb.connect();
         holder->execute(QStringLiteral("create table REPORTS..tbScratch(a text)"));
-        writer->setCommandTimeout(1);
-        holder->BeginTrans();   // holds the write lock
-        holder->execute(QStringLiteral("insert into REPORTS..tbScratch values ('holder')"));
+        writer->execute(QStringLiteral("create table BILLING..tbScratch(a text)"));
+        writer->setCommandTimeout(120);
+        holder->BeginTrans();
+        holder->execute(QStringLiteral("insert into REPORTS..tbScratch values ('holder')"));   // locks REPORTS only
+        QElapsedTimer waited;
+        waited.start();
         const DbError e = expectError([&] {
             writer->execute(QStringLiteral("insert into REPORTS..tbScratch values (?); insert into REPORTS..tbScratch values (?)"),
                             {QStringLiteral("w1"), QStringLiteral("w2")});
         });
         QCOMPARE(e.Number(), int(DbError::Busy));
-        QVERIFY2(e.Description().contains(QLatin1String("busy")), qPrintable(e.Description()));
-        const DbError begin = expectError([&] { writer->BeginTrans(); });
-        QCOMPARE(begin.Number(), int(DbError::Busy));
-        QVERIFY(!writer->inTransaction());
+        QVERIFY2(e.Description().contains(QLatin1String("another desk is writing")), qPrintable(e.Description()));
+        QVERIFY2(waited.elapsed() < (SqliteBackend::kLockWaitSeconds + 3) * 1000, qPrintable(QString::number(waited.elapsed())));
+        // Another database is free, inside a transaction as outside one.
+        writer->execute(QStringLiteral("insert into BILLING..tbScratch values ('free')"));
+        writer->BeginTrans();
+        writer->execute(QStringLiteral("insert into BILLING..tbScratch values ('free in a transaction')"));
+        writer->CommitTrans();
         holder->RollbackTrans();
         QCOMPARE(writer->execute(QStringLiteral("select * from REPORTS..tbScratch")).RecordCount(), 0);
+        QCOMPARE(holder->execute(QStringLiteral("select * from BILLING..tbScratch")).RecordCount(), 2);
         writer->execute(QStringLiteral("insert into REPORTS..tbScratch values (?)"), {QStringLiteral("later")});
         QCOMPARE(holder->execute(QStringLiteral("select a from REPORTS..tbScratch")).value(0, 0), QStringLiteral("later"));
+    }
+
+    // Another process holds a database locked: a write, and a start-up that must read the
+    // sign-in database, say so within the short wait.
+    void lockHeldByAnotherProcess_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<bool>("startUp");
+        QTest::newRow("write") << "REPORTS" << false;
+        QTest::newRow("start-up") << "PASSWORD" << true;
+    }
+    void lockHeldByAnotherProcess()
+    {
+        QFETCH(QString, database);
+        QFETCH(bool, startUp);
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->setCommandTimeout(120);
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--hold-lock"), SqliteBackend::databaseFile(sb.folder(), database)});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+        QElapsedTimer waited;
+        waited.start();
+        const DbError e = expectError([&] {
+            if (startUp)
+                Connection::openSandbox(sb.folder());
+            else
+                c->execute(QStringLiteral("insert into REPORTS..tbReportInfo(Name, Value) values (?, ?)"), {1, 2});
+        });
+        const qint64 ms = waited.elapsed();
+        holder.kill();
+        holder.waitForFinished();
+        QVERIFY2(e.Number() == DbError::Busy, qPrintable(e.Description()));
+        QVERIFY2(ms < (SqliteBackend::kLockWaitSeconds + 3) * 1000, qPrintable(QString::number(ms)));
+        if (startUp)
+            QVERIFY2(e.Description().contains(database) && e.Description().contains(QLatin1String("locked by another desk")),
+                     qPrintable(e.Description()));
+        else
+            QCOMPARE(c->execute(QStringLiteral("select count(*) from REPORTS..tbReportInfo where Name = '1'")).value(0, 0),
+                     QStringLiteral("0"));
+    }
+
+    // A database file that goes away while the program runs: the next write says so and
+    // names it, and nothing is reported as saved.
+    void lostFileFailsTheNextWrite_data()
+    {
+        QTest::addColumn<QString>("loss");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("file removed") << "remove" << "BILLING";
+        QTest::newRow("file replaced by a copy") << "replace" << "BILLING";
+        QTest::newRow("sandbox folder removed") << "folder" << "PATIENT_DATA";
+        QTest::newRow("removed inside a transaction") << "transaction" << "BILLING";
+        QTest::newRow("removed before a procedure") << "procedure" << "PATIENT_DATA";
+    }
+    void lostFileFailsTheNextWrite()
+    {
+        QFETCH(QString, loss);
+        QFETCH(QString, database);
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->execute(QStringLiteral("create table BILLING..tbScratch(a text)"));
+        const QString file = SqliteBackend::databaseFile(sb.folder(), database);
+        if (loss == QLatin1String("transaction")) {
+            c->BeginTrans();
+            c->execute(QStringLiteral("insert into BILLING..tbScratch values ('in the transaction')"));
+        }
+        if (loss == QLatin1String("folder")) {
+            QVERIFY(QDir(sb.folder()).removeRecursively());
+        } else if (loss == QLatin1String("replace")) {
+            QVERIFY(QFile::copy(file, file + QStringLiteral(".copy")));
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QFile::rename(file + QStringLiteral(".copy"), file));
+        } else {
+            QVERIFY(QFile::remove(file));
+        }
+        const DbError e = expectError([&] {
+            if (loss == QLatin1String("transaction"))
+                c->CommitTrans();
+            else if (loss == QLatin1String("procedure"))
+                c->callProcedure(QStringLiteral("PATIENT_DATA..spAddCashPatient"),
+                                 {QStringLiteral("LOST"), QStringLiteral("A"), QString(), QStringLiteral("1"), QStringLiteral("M"),
+                                  QString(), QStringLiteral("30"), QString(), QString(), QString()});
+            else if (loss == QLatin1String("folder"))
+                c->execute(QStringLiteral("update PATIENT_DATA..tbWalkInNum set NextNum = NextNum + 1"));
+            else
+                c->execute(QStringLiteral("insert into BILLING..tbScratch values (?)"), {QStringLiteral("lost")});
+        });
+        QCOMPARE(e.Number(), int(DbError::NotOpen));
+        QVERIFY2(e.Description().contains(database) && e.Description().contains(QLatin1String("Nothing was saved")),
+                 qPrintable(e.Description()));
+    }
+
+    // A sandbox kept with write-ahead logs (as an earlier version made it) commits each
+    // file on its own: it is switched to rollback journals when opened, and refused while
+    // a desk of the earlier version still holds it open that way.
+    void earlierSandboxIsSwitchedToJournals()
+    {
+        TestSandbox sb;
+        const QByteArray file = SqliteBackend::databaseFile(sb.folder(), QStringLiteral("BILLING")).toUtf8();
+        sqlite3 *earlier = nullptr;
+        QCOMPARE(sqlite3_open(file.constData(), &earlier), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(earlier, "PRAGMA journal_mode=WAL; CREATE TABLE tbEarlier(a); INSERT INTO tbEarlier VALUES (1)",
+                              nullptr, nullptr, nullptr), SQLITE_OK);
+        const DbError e = expectError([&] { Connection::openSandbox(sb.folder()); });
+        sqlite3_close(earlier);
+        QVERIFY2(e.Number() == DbError::Busy && e.Description().contains(QLatin1String("BILLING")), qPrintable(e.Description()));
+        auto c = sb.connect();
+        QCOMPARE(c->execute(QStringLiteral("PRAGMA BILLING.journal_mode")).value(0, 0), QStringLiteral("delete"));
+        QCOMPARE(c->execute(QStringLiteral("select a from BILLING..tbEarlier")).value(0, 0), QStringLiteral("1"));
+    }
+
+    // Statements are kept prepared between calls; a kept statement still sees the tables
+    // as they are now, and a text of several statements runs whole each time.
+    void preparedStatementsFollowTheTables()
+    {
+        TestSandbox sb;
+        auto c = sb.connect();
+        const QString make = QStringLiteral("create table REPORTS..tbScratch(a text, b text); insert into REPORTS..tbScratch values (?, ?)");
+        const QString read = QStringLiteral("select * from REPORTS..tbScratch");
+        c->execute(make, {QStringLiteral("1"), QStringLiteral("2")});
+        QCOMPARE(c->execute(read).columnNames(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        c->execute(QStringLiteral("drop table REPORTS..tbScratch"));
+        c->execute(QStringLiteral("create table REPORTS..tbScratch(x text)"));
+        const RecordSet changed = c->execute(read);
+        QCOMPARE(changed.columnNames(), QStringList{QStringLiteral("x")});
+        QCOMPARE(changed.RecordCount(), 0);
+        c->execute(QStringLiteral("drop table REPORTS..tbScratch"));
+        c->execute(make, {QStringLiteral("3"), QStringLiteral("4")});
+        QCOMPARE(c->execute(read).value(0, 1), QStringLiteral("4"));
+        // More texts than are kept: each still runs with its own values.
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(c->execute(QStringLiteral("select ? || '%1'").arg(i), {QStringLiteral("v")}).value(0, 0),
+                     QStringLiteral("v%1").arg(i));
+        QCOMPARE(c->execute(QStringLiteral("select ? || '7'"), {QStringLiteral("w")}).value(0, 0), QStringLiteral("w7"));
     }
 
     void longStatementTimesOut()
@@ -450,5 +658,25 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_db)
+// Child mode: holds a database file locked (no reader or writer gets in) until killed.
+static int holdLock(const char *file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(file, &db) != SQLITE_OK || sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 2;
+    std::printf("locked\n");
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0)
+        return holdLock(argv[2]);
+    QCoreApplication app(argc, argv);
+    tst_db tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_db.moc"

@@ -28,7 +28,17 @@ QString takeWithRetry(Connection &c)
 int runChild(const QString &folder, int count)
 {
     try {
-        auto c = Connection::openSandbox(folder);
+        // The other desk may be writing while this one starts: it tries again, as a
+        // cashier would.
+        ConnectionPtr c;
+        while (!c) {
+            try {
+                c = Connection::openSandbox(folder);
+            } catch (const DbError &e) {
+                if (e.Number() != DbError::Busy)
+                    throw;
+            }
+        }
         c->setCommandTimeout(5);
         for (int i = 0; i < count; ++i)
             std::printf("%s\n", qPrintable(takeWithRetry(*c)));
@@ -109,6 +119,39 @@ private slots:
             QCOMPARE(e.Number(), int(DbError::BadValue));
         }
         QCOMPARE(c->execute(QStringLiteral("select Slip from REPORTS..tbScratchCounter")).value(0, 0), content);
+    }
+
+    // A counter table must hold one row: with none or with two the take is refused,
+    // names the table and leaves every row as it was.
+    void refusesCounterTablesWithoutOneRow_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("no row") << QStringList{};
+        QTest::newRow("two rows") << QStringList{QStringLiteral("7"), QStringLiteral("7")};
+        QTest::newRow("two different rows") << QStringList{QStringLiteral("7"), QStringLiteral("12")};
+    }
+    void refusesCounterTablesWithoutOneRow()
+    {
+        QFETCH(QStringList, rows);
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->execute(QStringLiteral("delete from %1").arg(kTable));
+        for (const QString &r : rows)
+            c->execute(QStringLiteral("insert into %1 (ChargeSlip) values (?)").arg(kTable), {r});
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                c->takeCounter(kTable, kColumn);
+                QFAIL("a counter table without exactly one row gave a number");
+            } catch (const DbError &e) {
+                QCOMPARE(e.Number(), int(DbError::BadValue));
+                QVERIFY2(e.Description().contains(kTable) && e.Description().contains(QLatin1String("Nothing was saved")),
+                         qPrintable(e.Description()));
+            }
+        }
+        const RecordSet after = c->execute(QStringLiteral("select ChargeSlip from %1 order by rowid").arg(kTable));
+        QCOMPARE(after.RecordCount(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QCOMPARE(after.value(i, 0), rows.at(i));
     }
 
     void twoProcessesNeverShareANumber()

@@ -94,6 +94,33 @@ private slots:
         QCOMPARE(g.TextMatrix(4, 2), QString());   // cut rows are gone
     }
 
+    // A grid filled one added row at a time: each growth tells the view of the new row
+    // only (no reset that re-reads every cell), and every cell written so far stays.
+    void growingRowByRowKeepsCells()
+    {
+        FlexGrid g;
+        g.setCols(5);
+        QSignalSpy resets(g.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(g.model(), &QAbstractItemModel::rowsInserted);
+        for (int r = 1; r <= 300; ++r) {
+            if (r > 1)
+                g.setRows(g.Rows() + 1);
+            for (int c = 1; c < 5; ++c)
+                g.setTextMatrix(r, c, QStringLiteral("%1/%2").arg(r).arg(c));
+        }
+        QCOMPARE(g.Rows(), 301);
+        QCOMPARE(g.model()->rowCount(), 300);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserted.count(), 299);
+        QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("1/1"));
+        QCOMPARE(g.TextMatrix(150, 4), QStringLiteral("150/4"));
+        QCOMPARE(g.TextMatrix(300, 2), QStringLiteral("300/2"));
+        g.setRows(100);   // shrinking still drops the rows cut off
+        g.setRows(301);
+        QCOMPARE(g.TextMatrix(99, 1), QStringLiteral("99/1"));
+        QCOMPARE(g.TextMatrix(150, 4), QString());
+    }
+
     void colWidthInTwipsKeptOverBind()
     {
         FlexGrid g;

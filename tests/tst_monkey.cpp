@@ -13,6 +13,12 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/RecordSet.h"
+#include "charges/frmRates.h"
+#include "charges/frmReprint.h"
+#include "lookups/frmSearcher.h"
+#include "patients/frmARPatients.h"
+#include "patients/frmCashPatients.h"
+#include "patients/frmRegisteredOPD.h"
 #include "shell/modMain.h"
 
 #include <QAbstractButton>
@@ -309,6 +315,40 @@ class tst_monkey : public QObject
             window->close();
     }
 
+    // The complete windows that no menu opens, opened as their callers would.
+    void openUnlistedWindow(frmMain *main)
+    {
+        const int which = pick(7);
+        g_log.add(QStringLiteral("open unlisted window %1").arg(which));
+        auto modal = [](QDialog *d) {
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            d->exec();
+        };
+        switch (which) {
+        case 0:
+            main->showWalkInUpdate();
+            break;
+        case 1:
+            modal(new frmCashPatients(main));
+            break;
+        case 2:
+            modal(new frmARPatients(main));
+            break;
+        case 3:
+            modal(new frmRegisteredOPD(main));
+            break;
+        case 4:
+            modal(new frmSearcher(main));
+            break;
+        case 5:
+            session().showChild(session().window<frmRates>());
+            break;
+        default:
+            session().showChild(session().window<frmReprint>());
+            break;
+        }
+    }
+
     void step()
     {
         auto *main = qobject_cast<frmMain *>(session().mainForm.data());
@@ -322,7 +362,9 @@ class tst_monkey : public QObject
         noteWindows();
         const bool modal = QApplication::activeModalWidget() || QApplication::activePopupWidget();
         const int r = pick(100);
-        if (!modal && r < 10)
+        if (!modal && r < 1)
+            openUnlistedWindow(main);
+        else if (!modal && r < 10)
             triggerMenuItem(main);
         else if (!modal && r < 13)
             clickToolbarButton(main);

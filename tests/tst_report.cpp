@@ -5,6 +5,7 @@
 
 #include "components/clsCurrentUser.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportPageView.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/MessageBox.h"
 #include "session/Session.h"
@@ -482,7 +483,7 @@ x)"));
             // The window shows after the print, still without a preview of the report.
             w->show();
             QVERIFY(QTest::qWaitForWindowExposed(w));
-            QCOMPARE(w->CRViewer1->preview()->pageCount(), 0);
+            QCOMPARE(w->CRViewer1->pageView()->pageCount(), 0);
             w->close();
         };
         ShowReport(false, QStringLiteral("Print"), true);
@@ -516,16 +517,16 @@ x)"));
 
         // Zoom: the box moves from page width to whole page, then to a percentage.
         auto *zoom = v.findChild<QComboBox *>();
-        QCOMPARE(v.preview()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        QCOMPARE(v.pageView()->zoomMode(), ReportPageView::FitToWidth);
         QTest::keyClick(zoom, Qt::Key_Down);
         QCOMPARE(v.zoomLevel(), 2);
-        QCOMPARE(v.preview()->zoomMode(), QPrintPreviewWidget::FitInView);
+        QCOMPARE(v.pageView()->zoomMode(), ReportPageView::FitInView);
         QTest::keyClick(zoom, Qt::Key_Down);
         QCOMPARE(v.zoomLevel(), 50);
-        QCOMPARE(v.preview()->zoomMode(), QPrintPreviewWidget::CustomZoom);
-        QCOMPARE(v.preview()->zoomFactor(), 0.5);
+        QCOMPARE(v.pageView()->zoomMode(), ReportPageView::CustomZoom);
+        QCOMPARE(v.pageView()->zoomFactor(), 0.5);
         QTest::keyClick(zoom, Qt::Key_Home);
-        QCOMPARE(v.preview()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        QCOMPARE(v.pageView()->zoomMode(), ReportPageView::FitToWidth);
 
         // Page navigation.
         clickTool(v, QStringLiteral(">"));
@@ -541,7 +542,7 @@ x)"));
         QCOMPARE(v.currentPage(), 1);
         QCOMPARE(label->text(), QStringLiteral("1 of %1").arg(pages));
         // Scrolling through the pages keeps the page shown in the tool bar.
-        auto *view = v.preview()->findChild<QGraphicsView *>();
+        auto *view = v.pageView();
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
         QCOMPARE(v.currentPage(), pages);
         QCOMPARE(label->text(), QStringLiteral("%1 of %1").arg(pages));

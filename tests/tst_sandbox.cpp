@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QtTest>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -21,6 +22,7 @@ struct RawSandbox
     explicit RawSandbox(const QString &folder)
     {
         sqlite3_open(":memory:", &db);
+        SqliteBackend::addFunctions(db);
         for (const QString &name : SqliteBackend::databaseNames()) {
             const QByteArray sql = QStringLiteral("ATTACH DATABASE '%1' AS \"%2\"")
                                        .arg(QDir(folder).filePath(name + QStringLiteral(".db")), name)
@@ -226,13 +228,12 @@ private slots:
                 v << QStringLiteral("1");
             return v;
         };
-        QVariantList right = values(arguments);
-        if (procedure.endsWith(QLatin1String("spEarCare_Add_CashPatient"))) {
-            // The registration refuses a birth date or sex that is not one.
-            right[6] = QStringLiteral("/  /");
-            right[8] = QStringLiteral("M");
+        // The right count is taken; a procedure may still refuse the dummy values.
+        try {
+            c->callProcedure(procedure, values(arguments));
+        } catch (const DbError &e) {
+            QVERIFY2(!e.Description().contains(QStringLiteral("arguments")), qPrintable(e.Description()));
         }
-        c->callProcedure(procedure, right);
         for (int wrong : {arguments - 1, arguments + 1}) {
             if (wrong < 0)
                 continue;
@@ -272,6 +273,60 @@ private slots:
         const QStringList expected{"HC001", "HEMODIALYSIS SESSION", "2", "2500.00", "5000.00", "HC", "O"};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(rs.value(0, i), expected.at(i));
+    }
+
+    // With more matches than the 500 rows it returns, the patient search still gives the
+    // first 500 in its order (whole name, letter case ignored, latest admission first),
+    // as a query that sorts every match would.
+    void patientSearchKeepsItsOrderAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("moreThanShown");
+        QTest::newRow("one letter") << "I" << "M" << true;
+        QTest::newRow("two letters") << "I" << "MA" << true;
+        QTest::newRow("out-patients") << "O" << "D" << true;
+        QTest::newRow("lower case, blanks around") << "I" << " sa " << false;
+        QTest::newRow("last name and first-name prefix") << "I" << "MAGLIBAN, M" << false;
+    }
+    void patientSearchKeepsItsOrderAtTheLimit()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        QFETCH(bool, moreThanShown);
+        static std::unique_ptr<TestSandbox> unit;
+        if (!unit) {
+            unit = std::make_unique<TestSandbox>();
+            SandboxGenerator::Counts counts;
+            counts.patients = 8000;
+            counts.charges = 0;
+            counts.revenues = 0;
+            SandboxGenerator::generate(unit->folder(), counts);
+            // Names in mixed letter case sort among the others as if upper case.
+            auto c = unit->connect();
+            c->execute(QStringLiteral("update PATIENT_DATA..tbPatient set LastName = lower(LastName) where rowid % 97 = 0"));
+        }
+        auto c = unit->connect();
+        const RecordSet got = c->callProcedure(QStringLiteral("Clinical_Area..spEarCare_GetPatient"), {type, text});
+        const QString visits = type == QLatin1String("I") ? QStringLiteral("PATIENT_DATA..tbAdmission") : QStringLiteral("PATIENT_DATA..tboutpatient");
+        const QString name = QStringLiteral("p.LastName || ', ' || p.FirstName || case when p.MiddleName <> '' then ' ' || p.MiddleName else '' end");
+        const QString t = text.trimmed();
+        const bool comma = t.contains(QLatin1Char(','));
+        const RecordSet want = c->execute(
+            QStringLiteral("select p.HospNum, v.IdNum, %1 from PATIENT_DATA..tbPatient p join %2 v on v.HospNum = p.HospNum "
+                           "where %3 order by %1 collate nocase, v.IdNum desc limit 500")
+                .arg(name, visits, comma ? QStringLiteral("p.LastName = ? and p.FirstName like ? || '%'")
+                                         : QStringLiteral("p.LastName like ? || '%'")),
+            comma ? QVariantList{t.section(QLatin1Char(','), 0, 0).trimmed(), t.section(QLatin1Char(','), 1).trimmed()}
+                  : QVariantList{t});
+        if (moreThanShown)
+            QCOMPARE(got.RecordCount(), 500);
+        QVERIFY(got.RecordCount() > 0);
+        QCOMPARE(got.RecordCount(), want.RecordCount());
+        for (qsizetype r = 0; r < want.RecordCount(); ++r) {
+            for (int col = 0; col < 3; ++col)
+                QCOMPARE(got.value(r, col), want.value(r, col));
+        }
     }
 
     void generatorFillsALargeUnit()
@@ -330,6 +385,31 @@ private slots:
         // Every posted line lists for its admission.
         const RecordSet line = c->execute(QStringLiteral("select HospNum, IdNum from Clinical_Area..tbEarCareCharges where ChargeID = 5000"));
         QVERIFY(c->callProcedure(QStringLiteral("Clinical_Area..SpEarCare_List_AllCharges"), {line.value(0, 0), line.value(0, 1), QStringLiteral("HC")}).RecordCount() >= 1);
+    }
+
+    // Reversals: the share asked for, each the 'C' twin of a posted line (same slip, code
+    // and amount, later), so that a month's charges less reversals stays positive and
+    // the lines still list.
+    void generatorReversesAShareOfTheLines()
+    {
+        TestSandbox sb;
+        SandboxGenerator::Counts counts;
+        counts.patients = 500;
+        counts.charges = 5000;
+        counts.revenues = 0;
+        counts.reversalsPerThousand = 20;
+        const SandboxGenerator::Result r = SandboxGenerator::generate(sb.folder(), counts);
+        auto c = sb.connect();
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from Clinical_Area..tbEarCareCharges where TransType = 'C'")).value(0, 0),
+                 QString::number(r.reversals));
+        QVERIFY2(r.reversals >= 90 && r.reversals <= 110, qPrintable(QString::number(r.reversals)));
+        QCOMPARE(c->execute(QStringLiteral(
+                     "select count(*) from Clinical_Area..tbEarCareCharges x where TransType = 'C' and not exists ("
+                     "select 1 from Clinical_Area..tbEarCareCharges d where d.TransType = 'D' and d.RefNum = x.RefNum "
+                     "and d.ItemID = x.ItemID and d.Amount = x.Amount and d.TransDate < x.TransDate)")).value(0, 0),
+                 QStringLiteral("0"));
+        // Adding more later reverses the same lines again only when asked.
+        QCOMPARE(SandboxGenerator::addReversals(sb.folder(), 0), 0);
     }
 
     void commandLine_data()

@@ -28,3 +28,4 @@ CREATE TABLE tbCashAssessment (
 CREATE INDEX ixCashAssessName ON tbCashAssessment (Name);
 CREATE INDEX ixCashAssessRef ON tbCashAssessment (RefNum);
 CREATE INDEX ixCashAssessNum ON tbCashAssessment (AssessNum, RevenueID);
+CREATE INDEX ixCashAssessDate ON tbCashAssessment (TransDate);

@@ -43,3 +43,5 @@ CREATE TABLE tbEarCareCharges (
 CREATE INDEX ixChargesPatient ON tbEarCareCharges (IdNum, HospNum);
 CREATE INDEX ixChargesLine ON tbEarCareCharges (IdNum, ItemID, RefNum);
 CREATE INDEX ixChargesSlip ON tbEarCareCharges (RefNum);
+-- The date-range reports read a range of posting times.
+CREATE INDEX ixChargesDate ON tbEarCareCharges (TransDate);

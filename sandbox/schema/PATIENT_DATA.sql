@@ -25,6 +25,9 @@ CREATE TABLE tbPatient (
 );
 CREATE INDEX ixPatientName ON tbPatient (LastName, FirstName);
 CREATE INDEX ixPatientKindName ON tbPatient (PatientKind, LastName, FirstName);
+-- The whole name as the patient picker shows and orders it ("LAST, FIRST MIDDLE").
+CREATE INDEX ixPatientFullName ON tbPatient (
+    (LastName || ', ' || FirstName || CASE WHEN MiddleName <> '' THEN ' ' || MiddleName ELSE '' END) COLLATE NOCASE);
 
 -- In-patient admissions: IdNum is a number written as text.
 CREATE TABLE tbAdmission (

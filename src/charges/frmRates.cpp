@@ -6,6 +6,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/WindowPlacement.h"
 #include "session/Session.h"
 #include "lookups/clsRevenueCode.h"
 
@@ -25,14 +26,7 @@ frmRates::frmRates(QWidget *parent) : QWidget(parent)
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(Twips::toPixels(10020), Twips::toPixels(6495));
 
-    lblBanner = new QLabel(QStringLiteral("List of Rates"), this);
-    QFont bf = font();
-    bf.setPointSize(bf.pointSize() + 6);
-    bf.setBold(true);
-    lblBanner->setFont(bf);
-    lblBanner->setAlignment(Qt::AlignCenter);
-    lblBanner->setStyleSheet(QStringLiteral("color: white; background: #000080;"));
-    lblBanner->setGeometry(Twips::rect(0, 0, 10020, 600));
+    lblBanner = WindowPlacement::banner(this, QStringLiteral("List of Rates"), 0, 0, 10020, 600);
 
     lblSelect = new QLabel(QStringLiteral("Select Revenue Center"), this);
     lblSelect->setGeometry(Twips::rect(120, 720, 2100, 315));

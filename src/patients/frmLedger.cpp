@@ -1,6 +1,10 @@
 #include "frmLedger.h"
 
 #include "platform/ui/WindowPlacement.h"
+#include "platform/text/ValueRules.h"
+#include "platform/ui/Guarded.h"
+#include "platform/ui/WaitCursor.h"
+#include "reports/modReport.h"
 #include "PatientHeader.h"
 #include "frmSearchPatient.h"
 #include "platform/ui/Keys.h"
@@ -54,6 +58,16 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setGeometry(Twips::rect(6300, 1500, 1335, 450));
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdView, &QPushButton::clicked, this, &frmLedger::cmdView_Click);
+    // A number typed by hand names another admission: what the picker wrote for the
+    // earlier patient goes, so the ledger cannot print it under the new number.
+    connect(txtIDNum, &QLineEdit::textEdited, this, [this] {
+        m_numberTyped = true;
+        m_patient = PatientContext();
+        for (QLineEdit *box : {txtHospNum, txtLastName, txtFirstName, txtMiddleName})
+            box->clear();
+    });
+
     // Escape presses "Exit".
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -79,6 +93,43 @@ frmLedger::frmLedger(QWidget *parent) : QWidget(parent)
 
 frmLedger::~frmLedger() = default;
 
+QVariantList frmLedger::ledgerValues() const
+{
+    const Session &s = session();
+    const QString name = txtLastName->text() + QStringLiteral(", ") + txtFirstName->text() + QStringLiteral(" ")
+                         + txtMiddleName->text();
+    const QString type = ValueRules::isNumeric(txtIDNum->text().trimmed()) ? QStringLiteral("I") : QStringLiteral("O");
+    // The patient handed over to this window; without one, the last hand-over's values;
+    // after a number typed by hand, none.
+    QString room, admitted;
+    if (!m_numberTyped) {
+        room = m_patient.isEmpty() ? s.gRoomID : m_patient.roomId;
+        admitted = m_patient.isEmpty() ? s.gAdmissionDate : m_patient.admissionDate;
+    }
+    return {type,
+            txtIDNum->text(),
+            s.gHospitalName,
+            name,
+            txtHospNum->text(),
+            room,
+            admitted,
+            QString(),
+            QString(),
+            s.gHospitalAddress,
+            QString()};
+}
+
+void frmLedger::cmdView_Click()
+{
+    const bool printed = guarded([this] {
+        WaitCursor wait;
+        OpenReport(session().appPath() + QStringLiteral("\\Reports\\Calderwick_Ledger.rpt"), ledgerValues());
+        ShowReport(false, QStringLiteral("Patients Ledger!"), false);
+    });
+    if (printed)
+        close();
+}
+
 void frmLedger::closeEvent(QCloseEvent *event)
 {
     session().setLedgerMenu(true);
@@ -98,5 +149,6 @@ QString frmLedger::patientSearchText() const
 void frmLedger::receivePatient(const PatientContext &patient)
 {
     m_patient = patient;
+    m_numberTyped = false;
     header->show(patient);
 }

@@ -2,6 +2,7 @@
 
 #include "PatientContext.h"
 
+#include <QVariantList>
 #include <QWidget>
 
 class QComboBox;
@@ -42,9 +43,17 @@ public:
     QPushButton *cmdView = nullptr;
     QPushButton *cmdClose = nullptr;
 
+    // The eleven values of the ledger template, by position, from the boxes and the last
+    // hand-over's room and admission date.
+    QVariantList ledgerValues() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void cmdView_Click();
     PatientContext m_patient;
+    // Set when the user edits the admission number after a hand-over: the room and the
+    // admission date of the earlier patient no longer belong to it.
+    bool m_numberTyped = false;
 };

@@ -102,7 +102,7 @@ void SandboxCreator::create(const QString &folder, const QString &seedPassword)
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
         throw DbError(DbError::NotOpen, QStringLiteral("The sandbox folder \"%1\" cannot be created.").arg(folder));
-    const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    const QStringList suffixes{QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
     // Whatever stands in the way of a database file must be a file that can be moved aside.
     for (const QString &db : SqliteBackend::databaseNames())
         for (const QString &suffix : suffixes) {
@@ -130,7 +130,9 @@ void SandboxCreator::create(const QString &folder, const QString &seedPassword)
             throw DbError(DbError::NotOpen, QStringLiteral("The sandbox file \"%1\" cannot be created.").arg(file));
         }
         try {
-            execScript(h, QStringLiteral("PRAGMA journal_mode=WAL;"), db);
+            // Rollback journals, as the connection keeps them (its commits over several files
+            // need them).
+            execScript(h, QStringLiteral("PRAGMA journal_mode=DELETE;"), db);
             execScript(h, QStringLiteral("BEGIN;"), db);
             execScript(h, resourceText(QStringLiteral(":/sandbox/schema/%1.sql").arg(db)), db + QStringLiteral(" schema"));
             for (const QString &seed : seedFiles(db))
@@ -240,15 +242,17 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     QTextStream out(stdout);
     const QString usage = QStringLiteral(
         "usage: talvenkel-sandbox create DIR [--force]\n"
-        "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N] [--medicines N]\n"
-        "                                   [--treatments N] [--assessments N]\n"
+        "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N] [--treatments N] [--reversals N]\n"
+        "                                      [--medicines N] [--assessments N] [--walk-ins N]\n"
         "\n"
         "create    builds a new sandbox of the hospital databases in DIR with the seed data;\n"
         "          an existing sandbox is kept unless --force is given.\n"
         "generate  fills the sandbox in DIR (created first when there is none) with a large\n"
         "          unit: N patients (default 200000), N charge lines (1000000), N other\n"
-        "          revenues (20000), N medicines and supplies (5000), N hemodialysis treatment\n"
-        "          records (20000) and N assessment lines (200000).\n"
+        "          revenues (20000), N hemodialysis treatment records (20000), N medicines\n"
+        "          and supplies (5000) and N assessment lines (200000), and\n"
+        "          reverses N of every thousand charge lines (0); --walk-ins N adds N\n"
+        "          walk-in patients besides.\n"
         "The seeded users' password comes from TALVENKEL_SANDBOX_PASSWORD, or is asked for.\n");
     if (arguments.size() < 3) {
         err << usage;
@@ -258,6 +262,7 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     const QString folder = arguments.at(2);
     bool force = false;
     SandboxGenerator::Counts counts;
+    qint64 walkIns = 0;   // walk-in patients added after the unit
     for (int i = 3; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
         qint64 *target = nullptr;
@@ -266,18 +271,21 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             continue;
         }
         if (command == QLatin1String("generate")) {
-            if (a == QLatin1String("--patients"))
-                target = &counts.patients;
-            else if (a == QLatin1String("--charges"))
-                target = &counts.charges;
-            else if (a == QLatin1String("--revenues"))
-                target = &counts.revenues;
-            else if (a == QLatin1String("--assessments"))
-                target = &counts.assessments;
-            else if (a == QLatin1String("--medicines"))
-                target = &counts.medicines;
-            else if (a == QLatin1String("--treatments"))
-                target = &counts.treatments;
+            // One line per count the generator takes.
+            static const struct { const char *option; qint64 SandboxGenerator::Counts::*count; } options[] = {
+                {"--patients", &SandboxGenerator::Counts::patients},
+                {"--charges", &SandboxGenerator::Counts::charges},
+                {"--revenues", &SandboxGenerator::Counts::revenues},
+                {"--treatments", &SandboxGenerator::Counts::treatments},
+                {"--reversals", &SandboxGenerator::Counts::reversalsPerThousand},
+                {"--medicines", &SandboxGenerator::Counts::medicines},
+                {"--assessments", &SandboxGenerator::Counts::assessments},
+            };
+            for (const auto &o : options)
+                if (a == QLatin1String(o.option))
+                    target = &(counts.*o.count);
+            if (a == QLatin1String("--walk-ins"))
+                target = &walkIns;
         }
         if (!target) {
             err << "talvenkel-sandbox: unknown option \"" << a << "\"\n" << usage;
@@ -317,10 +325,12 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             timer.start();
             const SandboxGenerator::Result r = SandboxGenerator::generate(folder, counts);
             out << "Added " << r.patients << " patients (" << r.admissions << " admissions, " << r.visits
-                << " out-patient visits), " << r.charges << " charge lines, " << r.revenues << " other revenues, " << r.medicines
-                << " medicines and supplies, " << r.treatments << " treatment records and " << r.assessments
-                << " assessment lines in "
+                << " out-patient visits), " << r.charges << " charge lines (" << r.reversals << " reversed), " << r.revenues
+                << " other revenues, " << r.treatments << " treatment records, " << r.medicines << " medicines and supplies and "
+                << r.assessments << " assessment lines in "
                 << QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) << " s\n";
+            if (walkIns > 0)
+                out << "Added " << SandboxGenerator::addWalkIns(folder, walkIns) << " walk-in patients\n";
         }
         return 0;
     } catch (const DbError &e) {

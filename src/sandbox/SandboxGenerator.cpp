@@ -56,30 +56,24 @@ const char *const kMedicines[] = {"M0101", "M0102", "M0103", "M0104", "M0105", "
 template <typename T, size_t N>
 constexpr size_t count(T (&)[N]) { return N; }
 
+// The sandbox opened as the program opens it (one commit over all the files it fills),
+// with the statements of the fill prepared once.
 class Db
 {
 public:
-    explicit Db(const QString &folder)
+    // Page cache of each file while filling, in KiB: the pages a large fill touches stay
+    // in memory until the commit instead of spilling into the files half way.
+    static constexpr int kCacheKiBPerFile = 65536;
+
+    explicit Db(const QString &folder) : m_backend(folder), m_db(m_backend.handle())
     {
-        if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw DbError(DbError::NotOpen, QStringLiteral("The sandbox cannot be opened."));
-        for (const QString &name : SqliteBackend::databaseNames()) {
-            sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(m_db, "ATTACH DATABASE ?1 AS ?2", -1, &st, nullptr);
-            bind(st, 1, SqliteBackend::databaseFile(folder, name).toUtf8());
-            bind(st, 2, name.toUtf8());
-            const int rc = sqlite3_step(st);
-            sqlite3_finalize(st);
-            if (rc != SQLITE_DONE)
-                throw DbError(DbError::NotOpen, QStringLiteral("The sandbox database %1 cannot be opened.").arg(name));
-        }
-        exec("PRAGMA cache_size = -200000");
+        for (const QString &name : SqliteBackend::databaseNames())
+            exec(QStringLiteral("PRAGMA \"%1\".cache_size = -%2").arg(name).arg(kCacheKiBPerFile).toUtf8().constData());
     }
     ~Db()
     {
         for (sqlite3_stmt *st : m_statements)
             sqlite3_finalize(st);
-        sqlite3_close(m_db);
     }
     void exec(const char *sql)
     {
@@ -141,56 +135,10 @@ public:
     }
 
 private:
+    SqliteBackend m_backend;
     sqlite3 *m_db = nullptr;
     std::vector<sqlite3_stmt *> m_statements;
 };
-
-QByteArray isoDateTime(qint64 seconds);
-qint64 addAssessments(Db &db, std::mt19937 &rng, qint64 lines);
-const char *const kDrugWords[] = {"HEPARIN", "EPOETIN", "IRON SUCROSE", "CALCITRIOL", "SEVELAMER", "AMLODIPINE",
-                                  "FUROSEMIDE", "OMEPRAZOLE", "PARACETAMOL", "CEFUROXIME", "INSULIN", "FOLIC ACID",
-                                  "VITAMIN B COMPLEX", "SODIUM BICARBONATE", "CALCIUM CARBONATE", "LOSARTAN"};
-const char *const kDrugForms[] = {"TAB", "CAP", "VIAL", "AMPULE", "SYRUP", "SACHET"};
-const char *const kSupplyWords[] = {"DIALYZER", "BLOODLINE SET", "FISTULA NEEDLE", "GAUZE", "SYRINGE", "GLOVES",
-                                    "TRANSDUCER PROTECTOR", "CATHETER", "ACID CONCENTRATE", "BICARBONATE CONCENTRATE"};
-
-// Medicines at the pharmacy (location "1", codes M...) and dialysis supplies (location
-// "52", codes S...), numbered after the rows already there; every tenth is also stocked at
-// the other location, as heparin is.
-template <typename Pick>
-qint64 addMedicines(Db &db, Pick &pick, qint64 n)
-{
-    sqlite3_stmt *st = db.prepare(
-        "INSERT INTO INVENTORY.tbInvMaster (ItemID, LocationID, ItemName, GenericName, SellingPriceIn, SellingPriceOut, OnHand) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    const qint64 base = 200000 + db.scalar("SELECT count(*) FROM INVENTORY.tbInvMaster");
-    qint64 added = 0;
-    for (qint64 i = 0; i < n; ++i) {
-        const bool supply = i % 3 == 2;
-        const QByteArray code = QByteArray(supply ? "S" : "M") + QByteArray::number(base + i);
-        const QByteArray generic = supply ? kSupplyWords[pick(count(kSupplyWords))] : kDrugWords[pick(count(kDrugWords))];
-        const QByteArray name = generic + ' ' + QByteArray::number(qint64(5 + pick(200)) * 5)
-                                + (supply ? QByteArray(" PCS") : QByteArray("MG ") + kDrugForms[pick(count(kDrugForms))]);
-        // Prices in centavos, written as decimal text: no rounding on the way in.
-        const qint64 cents = qint64(50 + pick(400000));
-        const QByteArray priceIn = QByteArray::number(cents / 100) + '.' + QByteArray::number(cents % 100).rightJustified(2, '0');
-        const qint64 outCents = cents - cents / 20;
-        const QByteArray priceOut = QByteArray::number(outCents / 100) + '.' + QByteArray::number(outCents % 100).rightJustified(2, '0');
-        const char *locations[2] = {supply ? "52" : "1", supply ? "1" : "52"};
-        for (int l = 0; l < (i % 10 == 0 ? 2 : 1); ++l) {
-            Db::bind(st, 1, code);
-            Db::bind(st, 2, locations[l]);
-            Db::bind(st, 3, name);
-            Db::bind(st, 4, generic);
-            Db::bind(st, 5, priceIn);
-            Db::bind(st, 6, priceOut);
-            Db::bind(st, 7, double(pick(2000)));
-            db.step(st, "adding medicines and supplies");
-        }
-        ++added;
-    }
-    return added;
-}
 
 QByteArray isoDateTime(qint64 seconds)
 {
@@ -287,239 +235,343 @@ QString SandboxGenerator::lastName(quint32 index)
     return name;
 }
 
-SandboxGenerator::Result SandboxGenerator::generate(const QString &folder, const Counts &counts)
+namespace {
+// Binds ?1 to ?10 of the patient insert (hospital number, names, sex, birth date, civil
+// status, street, barangay, address code) for one generated person, and answers the
+// moment of the person's first visit, in seconds within the span.
+qint64 bindPerson(sqlite3_stmt *pat, const QByteArray &hosp, std::mt19937 &rng, qint64 span)
 {
-    if (!SandboxCreator::exists(folder))
-        throw DbError(DbError::NotOpen, QStringLiteral("There is no sandbox in \"%1\" to fill.").arg(folder));
-    if (counts.patients < 0 || counts.charges < 0 || counts.revenues < 0 || counts.medicines < 0 || counts.treatments < 0
-        || counts.assessments < 0)
-        throw DbError(DbError::BadValue, QStringLiteral("The counts must not be negative."));
-    Db db(folder);
-    std::mt19937 rng(20261218u);
     auto pick = [&rng](size_t n) { return size_t(rng() % n); };
-    Result result;
-
-    db.exec("BEGIN IMMEDIATE");
-    try {
-        // Other revenues, numbered after the seeded ones.
-        sqlite3_stmt *rev = db.prepare(
-            "INSERT INTO build_file.tbCoOtherRevenue (SectionID, ItemID, OtherRevenue, RateA, RateB, RateC, RateD, RateE, RateF, RateG, RateH) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-        // Numbered after every row already there, so a second run adds new codes.
-        const qint64 revBase = 100000 + db.scalar("SELECT count(*) FROM build_file.tbCoOtherRevenue");
-        for (qint64 i = 0; i < counts.revenues; ++i) {
-            const char *section = kSections[i % count(kSections)];
-            const QByteArray item = QByteArray(section) + QByteArray::number(revBase + i);
-            const QByteArray name = QByteArray(kServiceWords[pick(count(kServiceWords))]) + ' '
-                                    + kServiceKinds[pick(count(kServiceKinds))] + ' ' + QByteArray::number(i + 1);
-            Db::bind(rev, 1, section);
-            Db::bind(rev, 2, item);
-            Db::bind(rev, 3, name);
-            const double base = double(100 + pick(60) * 50);
-            for (int c = 0; c < 8; ++c)
-                Db::bind(rev, 4 + c, base * (1.0 + 0.06 * c));
-            db.step(rev, "adding other revenues");
-            ++result.revenues;
-        }
-
-        result.medicines = addMedicines(db, pick, counts.medicines);
-        // Patients with their admissions (numeric numbers), visits (digits + "B") or walk-in
-        // registrations ("W" numbers).
-        sqlite3_stmt *pat = db.prepare(
-            "INSERT INTO PATIENT_DATA.tbPatient (HospNum, LastName, FirstName, MiddleName, Sex, BirthDate, Age, CivilStatusID, "
-            "HouseStreet, Barangay, ZipCode, PatientKind, CreatedDate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL, ?7, ?8, ?9, ?10, ?11, ?12)");
-        sqlite3_stmt *adm = db.prepare(
-            "INSERT INTO PATIENT_DATA.tbAdmission (IdNum, HospNum, AdmDate, RoomID, AttendingDoctorID, AccountNum, Company, BillingDate, DcrDate) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-        sqlite3_stmt *opd = db.prepare(
-            "INSERT INTO PATIENT_DATA.tboutpatient (idnum, HospNum, AdmDate, DoctorID1, AccountNum, Company, BillingDate, DcrDate) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-        const qint64 hospBase = qMax<qint64>(db.scalar("SELECT max(CAST(HospNum AS INTEGER)) FROM PATIENT_DATA.tbPatient WHERE PatientKind = 'R'"), 100000) + 1;
-        const qint64 admBase = qMax<qint64>(db.scalar("SELECT max(CAST(IdNum AS INTEGER)) FROM PATIENT_DATA.tbAdmission"), 100000) + 1;
-        const qint64 opdBase = qMax<qint64>(db.scalar("SELECT max(CAST(substr(idnum, 1, length(idnum) - 1) AS INTEGER)) FROM PATIENT_DATA.tboutpatient"), 100000) + 1;
-        qint64 walkIn = qMax<qint64>(db.scalar("SELECT NextNum FROM PATIENT_DATA.tbWalkInNum"), 1);
-        const qint64 span = qint64(3) * 365 * 86400;   // three years of visits, up to the end of 2026
-        std::vector<Visit> visits;
-        visits.reserve(size_t(counts.patients));
-        qint64 admNo = admBase, opdNo = opdBase, hospNo = hospBase;
-        for (qint64 i = 0; i < counts.patients; ++i) {
-            const bool walk = pick(10) == 0;
-            const QByteArray hosp = walk ? "W" + QByteArray::number(walkIn++).rightJustified(6, '0') : QByteArray::number(hospNo++);
-            const bool male = pick(2) == 0;
-            const qint64 admitted = qint64(pick(size_t(span)));
-            const QDate birth = QDate(1935, 1, 1).addDays(qint64(pick(30000)));
-            Db::bind(pat, 1, hosp);
-            Db::bind(pat, 2, lastName(quint32(rng())).toLatin1());
-            Db::bind(pat, 3, male ? kFirstMale[pick(count(kFirstMale))] : kFirstFemale[pick(count(kFirstFemale))]);
-            Db::bind(pat, 4, lastName(quint32(rng())).toLatin1());
-            Db::bind(pat, 5, male ? "M" : "F");
-            Db::bind(pat, 6, birth.toString(QStringLiteral("yyyy-MM-dd")).toLatin1());
-            Db::bind(pat, 7, QByteArray::number(qint64(pick(6))));
-            Db::bind(pat, 8, QByteArray::number(qint64(1 + pick(250))) + ' ' + kStreets[pick(count(kStreets))]);
-            Db::bind(pat, 9, kBarangays[pick(count(kBarangays))]);
-            Db::bind(pat, 10, kZip[pick(count(kZip))]);
-            Db::bind(pat, 11, walk ? "W" : "R");
-            Db::bind(pat, 12, isoDateTime(admitted));
-            db.step(pat, "adding patients");
-            ++result.patients;
-            if (walk)
-                continue;
-            // Older accounts are billed; the most recent are still open.
-            const bool open = admitted > span - 20 * 86400 || pick(50) == 0;
-            const QByteArray billed = isoDateTime(admitted + 86400 * qint64(1 + pick(9)));
-            Visit v;
-            v.hospNum = hosp;
-            v.admitted = admitted;
-            v.doctor = kDoctors[pick(count(kDoctors))];
-            v.inPatient = pick(2) == 0;
-            if (v.inPatient) {
-                v.idNum = QByteArray::number(admNo++);
-                v.room = kRooms[pick(count(kRooms))];
-                Db::bind(adm, 1, v.idNum);
-                Db::bind(adm, 2, hosp);
-                Db::bind(adm, 3, isoDateTime(admitted));
-                Db::bind(adm, 4, v.room);
-                Db::bind(adm, 5, v.doctor);
-                Db::bind(adm, 6, "A-" + v.idNum);
-                Db::bind(adm, 7, kCompanies[pick(count(kCompanies))]);
-                if (open) {
-                    Db::bindNull(adm, 8);
-                    Db::bindNull(adm, 9);
-                } else {
-                    Db::bind(adm, 8, billed);
-                    Db::bind(adm, 9, billed);
-                }
-                db.step(adm, "adding admissions");
-                ++result.admissions;
-            } else {
-                v.idNum = QByteArray::number(opdNo++) + 'B';
-                v.room = "OPD";
-                Db::bind(opd, 1, v.idNum);
-                Db::bind(opd, 2, hosp);
-                Db::bind(opd, 3, isoDateTime(admitted));
-                Db::bind(opd, 4, pick(4) == 0 ? "" : v.doctor.constData());
-                Db::bind(opd, 5, "O-" + v.idNum);
-                Db::bind(opd, 6, kCompanies[pick(count(kCompanies))]);
-                if (open) {
-                    Db::bindNull(opd, 7);
-                    Db::bindNull(opd, 8);
-                } else {
-                    Db::bind(opd, 7, billed);
-                    Db::bind(opd, 8, billed);
-                }
-                db.step(opd, "adding out-patient visits");
-                ++result.visits;
-            }
-            visits.push_back(std::move(v));
-        }
-        sqlite3_stmt *walkNext = db.prepare("UPDATE PATIENT_DATA.tbWalkInNum SET NextNum = ?1");
-        sqlite3_bind_int64(walkNext, 1, walkIn);
-        db.step(walkNext, "updating the walk-in numbers");
-
-        // Charge lines: slips of one to six lines on one visit each.
-        if (!visits.empty() && counts.charges > 0) {
-            sqlite3_stmt *chg = db.prepare(
-                "INSERT INTO Clinical_Area.tbEarCareCharges (HospNum, IdNum, TransDate, RevenueID, TransType, ItemID, Quantity, RefNum, "
-                "Amount, UserID, RoomID, RequestDocID, AdmittingDoctor, PatientType, Description) "
-                "VALUES (?1, ?2, ?3, ?4, 'D', ?5, ?6, ?7, ?8, ?9, ?10, ?11, '', ?12, ?13)");
-            qint64 slip = qMax<qint64>(db.scalar("SELECT ChargeSlip FROM Clinical_Area.tbEarCareChargeSlip"), 1);
-            const char *users[] = {"1001", "1002", "1003"};
-            qint64 left = counts.charges;
-            while (left > 0) {
-                const Visit &v = visits[pick(visits.size())];
-                const QByteArray ref = "H" + QByteArray::number(slip++) + "C";
-                const qint64 when = v.admitted + qint64(pick(5 * 3600));
-                const qint64 lines = qMin<qint64>(left, qint64(1 + pick(6)));
-                for (qint64 l = 0; l < lines; ++l) {
-                    const size_t kind = pick(10);
-                    QByteArray dept, item, description;
-                    double qty = 1, amount = 0;
-                    if (kind < 5) {
-                        dept = "HC";
-                        item = "HC00" + QByteArray::number(qint64(1 + pick(7)));
-                        description = "HEMODIALYSIS SERVICE";
-                        amount = double(300 + pick(50) * 100);
-                    } else if (kind < 6) {
-                        dept = "MD";
-                        item = v.doctor;
-                        description = "(PF) " + v.doctor;
-                        amount = double(1000 + pick(10) * 100);
-                    } else if (kind < 8) {
-                        dept = "HD";
-                        item = kSupplies[pick(count(kSupplies))];
-                        description = "DIALYSIS SUPPLY " + item;
-                        qty = double(1 + pick(3));
-                        amount = qty * double(90 + pick(20) * 90);
-                    } else {
-                        dept = "HB";
-                        item = kMedicines[pick(count(kMedicines))];
-                        description = "MEDICINE " + item;
-                        qty = double(1 + pick(4));
-                        amount = qty * double(5 + pick(60) * 10);
-                    }
-                    Db::bind(chg, 1, v.hospNum);
-                    Db::bind(chg, 2, v.idNum);
-                    Db::bind(chg, 3, isoDateTime(when + l));
-                    Db::bind(chg, 4, dept);
-                    Db::bind(chg, 5, item);
-                    if (dept == "MD")
-                        Db::bindNull(chg, 6);
-                    else
-                        Db::bind(chg, 6, qty);
-                    Db::bind(chg, 7, ref);
-                    Db::bind(chg, 8, amount);
-                    Db::bind(chg, 9, users[pick(3)]);
-                    Db::bind(chg, 10, v.room);
-                    Db::bind(chg, 11, v.doctor);
-                    Db::bind(chg, 12, v.inPatient ? "I" : "O");
-                    Db::bind(chg, 13, description);
-                    db.step(chg, "adding charge lines");
-                    ++result.charges;
-                }
-                left -= lines;
-            }
-            sqlite3_stmt *next = db.prepare("UPDATE Clinical_Area.tbEarCareChargeSlip SET ChargeSlip = ?1");
-            sqlite3_bind_int64(next, 1, slip);
-            db.step(next, "updating the charge slip number");
-        }
-        // Treatment records: dialysis sessions of the generated visits, one row per
-        // admission and request, every column of the result-entry table filled.
-        if (!visits.empty() && counts.treatments > 0) {
-            const std::vector<QByteArray> columns = db.columns("HEMODIALYSIS", "tbHemodialysisResultEntry");
-            QByteArray names, places;
-            for (size_t i = 0; i < columns.size(); ++i) {
-                names += (i ? ", " : "") + columns[i];
-                places += (i ? ", ?" : "?") + QByteArray::number(qint64(i + 1));
-            }
-            const QByteArray sql = "INSERT INTO HEMODIALYSIS.tbHemodialysisResultEntry (" + names + ") VALUES (" + places + ")";
-            sqlite3_stmt *hd = db.prepare(sql.constData());
-            qint64 recordNo = 1 + db.scalar("SELECT count(*) FROM HEMODIALYSIS.tbHemodialysisResultEntry");
-            for (qint64 t = 0; t < counts.treatments; ++t, ++recordNo) {
-                const Visit &v = visits[pick(visits.size())];
-                const qint64 when = v.admitted + qint64(pick(8 * 3600));
-                for (size_t i = 0; i < columns.size(); ++i)
-                    Db::bind(hd, int(i + 1), treatmentValue(columns[i], rng, v, recordNo, when));
-                db.step(hd, "adding treatment records");
-                ++result.treatments;
-            }
-        }
-        result.assessments = addAssessments(db, rng, counts.assessments);
-        db.exec("COMMIT");
-    } catch (...) {
-        try {
-            db.exec("ROLLBACK");
-        } catch (...) {
-        }
-        throw;
-    }
-    // Fresh statistics for the planner, and the journal folded back into the files.
-    db.exec("ANALYZE");
-    for (const QString &name : SqliteBackend::databaseNames())
-        db.exec(QStringLiteral("PRAGMA \"%1\".wal_checkpoint(TRUNCATE)").arg(name).toUtf8().constData());
-    return result;
+    const bool male = pick(2) == 0;
+    const qint64 admitted = qint64(pick(size_t(span)));
+    const QDate birth = QDate(1935, 1, 1).addDays(qint64(pick(30000)));
+    Db::bind(pat, 1, hosp);
+    Db::bind(pat, 2, SandboxGenerator::lastName(quint32(rng())).toLatin1());
+    Db::bind(pat, 3, male ? kFirstMale[pick(count(kFirstMale))] : kFirstFemale[pick(count(kFirstFemale))]);
+    Db::bind(pat, 4, SandboxGenerator::lastName(quint32(rng())).toLatin1());
+    Db::bind(pat, 5, male ? "M" : "F");
+    Db::bind(pat, 6, birth.toString(QStringLiteral("yyyy-MM-dd")).toLatin1());
+    Db::bind(pat, 7, QByteArray::number(qint64(pick(6))));
+    Db::bind(pat, 8, QByteArray::number(qint64(1 + pick(250))) + ' ' + kStreets[pick(count(kStreets))]);
+    Db::bind(pat, 9, kBarangays[pick(count(kBarangays))]);
+    Db::bind(pat, 10, kZip[pick(count(kZip))]);
+    return admitted;
 }
+} // namespace
 
 namespace {
+// What every fill step works with: the open sandbox, the one random sequence (the same
+// counts always give the same unit), the counts asked for, the tally, and the visits made
+// so far, for the steps that hang records on them.
+struct Fill
+{
+    Fill(Db &d, const SandboxGenerator::Counts &c, SandboxGenerator::Result &r) : db(d), counts(c), result(r) {}
+    Db &db;
+    const SandboxGenerator::Counts &counts;
+    SandboxGenerator::Result &result;
+    std::mt19937 rng{20261218u};
+    std::vector<Visit> visits;
+    size_t pick(size_t n) { return size_t(rng() % n); }
+};
+
+void fillRevenues(Fill &f)
+{
+    Db &db = f.db;
+    const SandboxGenerator::Counts &counts = f.counts;
+    SandboxGenerator::Result &result = f.result;
+    auto pick = [&f](size_t n) { return f.pick(n); };
+    // Other revenues, numbered after the seeded ones.
+    sqlite3_stmt *rev = db.prepare(
+        "INSERT INTO build_file.tbCoOtherRevenue (SectionID, ItemID, OtherRevenue, RateA, RateB, RateC, RateD, RateE, RateF, RateG, RateH) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    // Numbered after every row already there, so a second run adds new codes.
+    const qint64 revBase = 100000 + db.scalar("SELECT count(*) FROM build_file.tbCoOtherRevenue");
+    for (qint64 i = 0; i < counts.revenues; ++i) {
+        const char *section = kSections[i % count(kSections)];
+        const QByteArray item = QByteArray(section) + QByteArray::number(revBase + i);
+        const QByteArray name = QByteArray(kServiceWords[pick(count(kServiceWords))]) + ' '
+                                + kServiceKinds[pick(count(kServiceKinds))] + ' ' + QByteArray::number(i + 1);
+        Db::bind(rev, 1, section);
+        Db::bind(rev, 2, item);
+        Db::bind(rev, 3, name);
+        const double base = double(100 + pick(60) * 50);
+        for (int c = 0; c < 8; ++c)
+            Db::bind(rev, 4 + c, base * (1.0 + 0.06 * c));
+        db.step(rev, "adding other revenues");
+        ++result.revenues;
+    }
+}
+
+void fillPatients(Fill &f)
+{
+    Db &db = f.db;
+    const SandboxGenerator::Counts &counts = f.counts;
+    SandboxGenerator::Result &result = f.result;
+    auto &rng = f.rng;
+    auto pick = [&f](size_t n) { return f.pick(n); };
+    std::vector<Visit> &visits = f.visits;
+    // Patients with their admissions (numeric numbers), visits (digits + "B") or walk-in
+    // registrations ("W" numbers).
+    sqlite3_stmt *pat = db.prepare(
+        "INSERT INTO PATIENT_DATA.tbPatient (HospNum, LastName, FirstName, MiddleName, Sex, BirthDate, Age, CivilStatusID, "
+        "HouseStreet, Barangay, ZipCode, PatientKind, CreatedDate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL, ?7, ?8, ?9, ?10, ?11, ?12)");
+    sqlite3_stmt *adm = db.prepare(
+        "INSERT INTO PATIENT_DATA.tbAdmission (IdNum, HospNum, AdmDate, RoomID, AttendingDoctorID, AccountNum, Company, BillingDate, DcrDate) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    sqlite3_stmt *opd = db.prepare(
+        "INSERT INTO PATIENT_DATA.tboutpatient (idnum, HospNum, AdmDate, DoctorID1, AccountNum, Company, BillingDate, DcrDate) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    const qint64 hospBase = qMax<qint64>(db.scalar("SELECT max(CAST(HospNum AS INTEGER)) FROM PATIENT_DATA.tbPatient WHERE PatientKind = 'R'"), 100000) + 1;
+    const qint64 admBase = qMax<qint64>(db.scalar("SELECT max(CAST(IdNum AS INTEGER)) FROM PATIENT_DATA.tbAdmission"), 100000) + 1;
+    const qint64 opdBase = qMax<qint64>(db.scalar("SELECT max(CAST(substr(idnum, 1, length(idnum) - 1) AS INTEGER)) FROM PATIENT_DATA.tboutpatient"), 100000) + 1;
+    qint64 walkIn = qMax<qint64>(db.scalar("SELECT NextNum FROM PATIENT_DATA.tbWalkInNum"), 1);
+    const qint64 span = qint64(3) * 365 * 86400;   // three years of visits, up to the end of 2026
+    visits.reserve(size_t(counts.patients));
+    qint64 admNo = admBase, opdNo = opdBase, hospNo = hospBase;
+    for (qint64 i = 0; i < counts.patients; ++i) {
+        const bool walk = pick(10) == 0;
+        const QByteArray hosp = walk ? "W" + QByteArray::number(walkIn++).rightJustified(6, '0') : QByteArray::number(hospNo++);
+        const qint64 admitted = bindPerson(pat, hosp, rng, span);
+        Db::bind(pat, 11, walk ? "W" : "R");
+        Db::bind(pat, 12, isoDateTime(admitted));
+        db.step(pat, "adding patients");
+        ++result.patients;
+        if (walk)
+            continue;
+        // Older accounts are billed; the most recent are still open.
+        const bool open = admitted > span - 20 * 86400 || pick(50) == 0;
+        const QByteArray billed = isoDateTime(admitted + 86400 * qint64(1 + pick(9)));
+        Visit v;
+        v.hospNum = hosp;
+        v.admitted = admitted;
+        v.doctor = kDoctors[pick(count(kDoctors))];
+        v.inPatient = pick(2) == 0;
+        if (v.inPatient) {
+            v.idNum = QByteArray::number(admNo++);
+            v.room = kRooms[pick(count(kRooms))];
+            Db::bind(adm, 1, v.idNum);
+            Db::bind(adm, 2, hosp);
+            Db::bind(adm, 3, isoDateTime(admitted));
+            Db::bind(adm, 4, v.room);
+            Db::bind(adm, 5, v.doctor);
+            Db::bind(adm, 6, "A-" + v.idNum);
+            Db::bind(adm, 7, kCompanies[pick(count(kCompanies))]);
+            if (open) {
+                Db::bindNull(adm, 8);
+                Db::bindNull(adm, 9);
+            } else {
+                Db::bind(adm, 8, billed);
+                Db::bind(adm, 9, billed);
+            }
+            db.step(adm, "adding admissions");
+            ++result.admissions;
+        } else {
+            v.idNum = QByteArray::number(opdNo++) + 'B';
+            v.room = "OPD";
+            Db::bind(opd, 1, v.idNum);
+            Db::bind(opd, 2, hosp);
+            Db::bind(opd, 3, isoDateTime(admitted));
+            Db::bind(opd, 4, pick(4) == 0 ? "" : v.doctor.constData());
+            Db::bind(opd, 5, "O-" + v.idNum);
+            Db::bind(opd, 6, kCompanies[pick(count(kCompanies))]);
+            if (open) {
+                Db::bindNull(opd, 7);
+                Db::bindNull(opd, 8);
+            } else {
+                Db::bind(opd, 7, billed);
+                Db::bind(opd, 8, billed);
+            }
+            db.step(opd, "adding out-patient visits");
+            ++result.visits;
+        }
+        visits.push_back(std::move(v));
+    }
+    sqlite3_stmt *walkNext = db.prepare("UPDATE PATIENT_DATA.tbWalkInNum SET NextNum = ?1");
+    sqlite3_bind_int64(walkNext, 1, walkIn);
+    db.step(walkNext, "updating the walk-in numbers");
+}
+
+void fillCharges(Fill &f)
+{
+    Db &db = f.db;
+    const SandboxGenerator::Counts &counts = f.counts;
+    SandboxGenerator::Result &result = f.result;
+    auto pick = [&f](size_t n) { return f.pick(n); };
+    const std::vector<Visit> &visits = f.visits;
+    // Charge lines: slips of one to six lines on one visit each.
+    if (!visits.empty() && counts.charges > 0) {
+        sqlite3_stmt *chg = db.prepare(
+            "INSERT INTO Clinical_Area.tbEarCareCharges (HospNum, IdNum, TransDate, RevenueID, TransType, ItemID, Quantity, RefNum, "
+            "Amount, UserID, RoomID, RequestDocID, AdmittingDoctor, PatientType, Description) "
+            "VALUES (?1, ?2, ?3, ?4, 'D', ?5, ?6, ?7, ?8, ?9, ?10, ?11, '', ?12, ?13)");
+        qint64 slip = qMax<qint64>(db.scalar("SELECT ChargeSlip FROM Clinical_Area.tbEarCareChargeSlip"), 1);
+        const char *users[] = {"1001", "1002", "1003"};
+        qint64 left = counts.charges;
+        while (left > 0) {
+            const Visit &v = visits[pick(visits.size())];
+            const QByteArray ref = "H" + QByteArray::number(slip++) + "C";
+            const qint64 when = v.admitted + qint64(pick(5 * 3600));
+            const qint64 lines = qMin<qint64>(left, qint64(1 + pick(6)));
+            for (qint64 l = 0; l < lines; ++l) {
+                const size_t kind = pick(10);
+                QByteArray dept, item, description;
+                double qty = 1, amount = 0;
+                if (kind < 5) {
+                    dept = "HC";
+                    item = "HC00" + QByteArray::number(qint64(1 + pick(7)));
+                    description = "HEMODIALYSIS SERVICE";
+                    amount = double(300 + pick(50) * 100);
+                } else if (kind < 6) {
+                    dept = "MD";
+                    item = v.doctor;
+                    description = "(PF) " + v.doctor;
+                    amount = double(1000 + pick(10) * 100);
+                } else if (kind < 8) {
+                    dept = "HD";
+                    item = kSupplies[pick(count(kSupplies))];
+                    description = "DIALYSIS SUPPLY " + item;
+                    qty = double(1 + pick(3));
+                    amount = qty * double(90 + pick(20) * 90);
+                } else {
+                    dept = "HB";
+                    item = kMedicines[pick(count(kMedicines))];
+                    description = "MEDICINE " + item;
+                    qty = double(1 + pick(4));
+                    amount = qty * double(5 + pick(60) * 10);
+                }
+                Db::bind(chg, 1, v.hospNum);
+                Db::bind(chg, 2, v.idNum);
+                Db::bind(chg, 3, isoDateTime(when + l));
+                Db::bind(chg, 4, dept);
+                Db::bind(chg, 5, item);
+                if (dept == "MD")
+                    Db::bindNull(chg, 6);
+                else
+                    Db::bind(chg, 6, qty);
+                Db::bind(chg, 7, ref);
+                Db::bind(chg, 8, amount);
+                Db::bind(chg, 9, users[pick(3)]);
+                Db::bind(chg, 10, v.room);
+                Db::bind(chg, 11, v.doctor);
+                Db::bind(chg, 12, v.inPatient ? "I" : "O");
+                Db::bind(chg, 13, description);
+                db.step(chg, "adding charge lines");
+                ++result.charges;
+            }
+            left -= lines;
+        }
+        sqlite3_stmt *next = db.prepare("UPDATE Clinical_Area.tbEarCareChargeSlip SET ChargeSlip = ?1");
+        sqlite3_bind_int64(next, 1, slip);
+        db.step(next, "updating the charge slip number");
+    }
+}
+
+void fillTreatments(Fill &f)
+{
+    Db &db = f.db;
+    const SandboxGenerator::Counts &counts = f.counts;
+    SandboxGenerator::Result &result = f.result;
+    auto &rng = f.rng;
+    auto pick = [&f](size_t n) { return f.pick(n); };
+    const std::vector<Visit> &visits = f.visits;
+    // Treatment records: dialysis sessions of the generated visits, one row per
+    // admission and request, every column of the result-entry table filled.
+    if (!visits.empty() && counts.treatments > 0) {
+        const std::vector<QByteArray> columns = db.columns("HEMODIALYSIS", "tbHemodialysisResultEntry");
+        QByteArray names, places;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            names += (i ? ", " : "") + columns[i];
+            places += (i ? ", ?" : "?") + QByteArray::number(qint64(i + 1));
+        }
+        const QByteArray sql = "INSERT INTO HEMODIALYSIS.tbHemodialysisResultEntry (" + names + ") VALUES (" + places + ")";
+        sqlite3_stmt *hd = db.prepare(sql.constData());
+        qint64 recordNo = 1 + db.scalar("SELECT count(*) FROM HEMODIALYSIS.tbHemodialysisResultEntry");
+        for (qint64 t = 0; t < counts.treatments; ++t, ++recordNo) {
+            const Visit &v = visits[pick(visits.size())];
+            const qint64 when = v.admitted + qint64(pick(8 * 3600));
+            for (size_t i = 0; i < columns.size(); ++i)
+                Db::bind(hd, int(i + 1), treatmentValue(columns[i], rng, v, recordNo, when));
+            db.step(hd, "adding treatment records");
+            ++result.treatments;
+        }
+    }
+}
+
+// Adds a reversal for the given share of the charge lines: every line whose number falls
+// in the share, so the same lines for the same share and the reversals spread evenly
+// over the months.
+qint64 reverseCharges(Db &db, qint64 perThousand)
+{
+    if (perThousand <= 0)
+        return 0;
+    const qint64 before = db.scalar("SELECT count(*) FROM Clinical_Area.tbEarCareCharges WHERE TransType = 'C'");
+    sqlite3_stmt *st = db.prepare(
+        "INSERT INTO Clinical_Area.tbEarCareCharges (HospNum, IdNum, TransDate, RevenueID, TransType, ItemID, Quantity, "
+        "RefNum, Amount, UserID, RoomID, RequestDocID, AdmittingDoctor, PatientType, Description, SectionID, Remarks) "
+        "SELECT HospNum, IdNum, datetime(TransDate, '+2 hours'), RevenueID, 'C', ItemID, Quantity, RefNum, Amount, UserID, "
+        "RoomID, RequestDocID, AdmittingDoctor, PatientType, Description, SectionID, 'REVERSED' "
+        "FROM Clinical_Area.tbEarCareCharges WHERE TransType = 'D' AND ChargeID % 1000 < ?1");
+    sqlite3_bind_int64(st, 1, qMin<qint64>(perThousand, 1000));
+    db.step(st, "adding reversals");
+    return db.scalar("SELECT count(*) FROM Clinical_Area.tbEarCareCharges WHERE TransType = 'C'") - before;
+}
+
+void fillReversals(Fill &f)
+{
+    f.result.reversals = reverseCharges(f.db, f.counts.reversalsPerThousand);
+}
+
+const char *const kDrugWords[] = {"HEPARIN", "EPOETIN", "IRON SUCROSE", "CALCITRIOL", "SEVELAMER", "AMLODIPINE",
+                                  "FUROSEMIDE", "OMEPRAZOLE", "PARACETAMOL", "CEFUROXIME", "INSULIN", "FOLIC ACID",
+                                  "VITAMIN B COMPLEX", "SODIUM BICARBONATE", "CALCIUM CARBONATE", "LOSARTAN"};
+const char *const kDrugForms[] = {"TAB", "CAP", "VIAL", "AMPULE", "SYRUP", "SACHET"};
+const char *const kSupplyWords[] = {"DIALYZER", "BLOODLINE SET", "FISTULA NEEDLE", "GAUZE", "SYRINGE", "GLOVES",
+                                    "TRANSDUCER PROTECTOR", "CATHETER", "ACID CONCENTRATE", "BICARBONATE CONCENTRATE"};
+
+// Medicines at the pharmacy (location "1", codes M...) and dialysis supplies (location
+// "52", codes S...), numbered after the rows already there; every tenth is also stocked at
+// the other location, as heparin is.
+template <typename Pick>
+qint64 addMedicines(Db &db, Pick &pick, qint64 n)
+{
+    sqlite3_stmt *st = db.prepare(
+        "INSERT INTO INVENTORY.tbInvMaster (ItemID, LocationID, ItemName, GenericName, SellingPriceIn, SellingPriceOut, OnHand) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    const qint64 base = 200000 + db.scalar("SELECT count(*) FROM INVENTORY.tbInvMaster");
+    qint64 added = 0;
+    for (qint64 i = 0; i < n; ++i) {
+        const bool supply = i % 3 == 2;
+        const QByteArray code = QByteArray(supply ? "S" : "M") + QByteArray::number(base + i);
+        const QByteArray generic = supply ? kSupplyWords[pick(count(kSupplyWords))] : kDrugWords[pick(count(kDrugWords))];
+        const QByteArray name = generic + ' ' + QByteArray::number(qint64(5 + pick(200)) * 5)
+                                + (supply ? QByteArray(" PCS") : QByteArray("MG ") + kDrugForms[pick(count(kDrugForms))]);
+        // Prices in centavos, written as decimal text: no rounding on the way in.
+        const qint64 cents = qint64(50 + pick(400000));
+        const QByteArray priceIn = QByteArray::number(cents / 100) + '.' + QByteArray::number(cents % 100).rightJustified(2, '0');
+        const qint64 outCents = cents - cents / 20;
+        const QByteArray priceOut = QByteArray::number(outCents / 100) + '.' + QByteArray::number(outCents % 100).rightJustified(2, '0');
+        const char *locations[2] = {supply ? "52" : "1", supply ? "1" : "52"};
+        for (int l = 0; l < (i % 10 == 0 ? 2 : 1); ++l) {
+            Db::bind(st, 1, code);
+            Db::bind(st, 2, locations[l]);
+            Db::bind(st, 3, name);
+            Db::bind(st, 4, generic);
+            Db::bind(st, 5, priceIn);
+            Db::bind(st, 6, priceOut);
+            Db::bind(st, 7, double(pick(2000)));
+            db.step(st, "adding medicines and supplies");
+        }
+        ++added;
+    }
+    return added;
+}
+
+void fillMedicines(Fill &f)
+{
+    auto pick = [&f](size_t n) { return f.pick(n); };
+    f.result.medicines = addMedicines(f.db, pick, f.counts.medicines);
+}
+
 // Cash assessments of one to four lines each, numbered on from the counter: most wait for
 // payment, some are paid (a receipt "OR-" + number as RefNum, the status the receipt or
 // the payment date), a few are revoked. Names are drawn like the patients' last names, so
@@ -592,4 +644,98 @@ qint64 addAssessments(Db &db, std::mt19937 &rng, qint64 lines)
     db.step(next, "updating the assessment number");
     return added;
 }
+
+void fillAssessments(Fill &f)
+{
+    f.result.assessments = addAssessments(f.db, f.rng, f.counts.assessments);
+}
+
+// The fill steps, in order. Another kind of record is one more step here (after the steps
+// whose records it uses, reading f.visits for the admissions and visits), one more number
+// in Counts and Result, and one more line in the command line's option table
+// (SandboxCreator::commandLine).
+using Step = void (*)(Fill &);
+const Step kSteps[] = {fillRevenues, fillMedicines, fillPatients, fillCharges, fillTreatments, fillReversals, fillAssessments};
 } // namespace
+
+SandboxGenerator::Result SandboxGenerator::generate(const QString &folder, const Counts &counts)
+{
+    if (!SandboxCreator::exists(folder))
+        throw DbError(DbError::NotOpen, QStringLiteral("There is no sandbox in \"%1\" to fill.").arg(folder));
+    if (counts.patients < 0 || counts.charges < 0 || counts.revenues < 0 || counts.treatments < 0 || counts.medicines < 0
+        || counts.assessments < 0)
+        throw DbError(DbError::BadValue, QStringLiteral("The counts must not be negative."));
+    Db db(folder);
+    Result result;
+    Fill fill(db, counts, result);
+    db.exec("BEGIN IMMEDIATE");
+    try {
+        for (Step step : kSteps)
+            step(fill);
+        db.exec("COMMIT");
+    } catch (...) {
+        try {
+            db.exec("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+    // Fresh statistics for the planner.
+    db.exec("ANALYZE");
+    return result;
+}
+
+qint64 SandboxGenerator::addReversals(const QString &folder, qint64 perThousand)
+{
+    if (!SandboxCreator::exists(folder))
+        throw DbError(DbError::NotOpen, QStringLiteral("There is no sandbox in \"%1\" to fill.").arg(folder));
+    Db db(folder);
+    db.exec("BEGIN IMMEDIATE");
+    try {
+        const qint64 n = reverseCharges(db, perThousand);
+        db.exec("COMMIT");
+        return n;
+    } catch (...) {
+        try {
+            db.exec("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+qint64 SandboxGenerator::addWalkIns(const QString &folder, qint64 walkIns)
+{
+    if (!SandboxCreator::exists(folder))
+        throw DbError(DbError::NotOpen, QStringLiteral("There is no sandbox in \"%1\" to fill.").arg(folder));
+    if (walkIns < 0)
+        throw DbError(DbError::BadValue, QStringLiteral("The counts must not be negative."));
+    Db db(folder);
+    std::mt19937 rng(20261219u);
+    db.exec("BEGIN IMMEDIATE");
+    try {
+        // The unit's own patient insert, so walk-ins added here are the generator's people.
+        sqlite3_stmt *pat = db.prepare(
+            "INSERT INTO PATIENT_DATA.tbPatient (HospNum, LastName, FirstName, MiddleName, Sex, BirthDate, Age, CivilStatusID, "
+            "HouseStreet, Barangay, ZipCode, PatientKind, CreatedDate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL, ?7, ?8, ?9, ?10, 'W', ?11)");
+        qint64 next = qMax<qint64>(db.scalar("SELECT NextNum FROM PATIENT_DATA.tbWalkInNum"), 1);
+        for (qint64 i = 0; i < walkIns; ++i) {
+            const qint64 created = bindPerson(pat, "W" + QByteArray::number(next++).rightJustified(6, '0'), rng,
+                                              qint64(3) * 365 * 86400);
+            Db::bind(pat, 11, isoDateTime(created));
+            db.step(pat, "adding walk-in patients");
+        }
+        sqlite3_stmt *walkNext = db.prepare("UPDATE PATIENT_DATA.tbWalkInNum SET NextNum = ?1");
+        sqlite3_bind_int64(walkNext, 1, next);
+        db.step(walkNext, "updating the walk-in numbers");
+        db.exec("COMMIT");
+    } catch (...) {
+        try {
+            db.exec("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+    db.exec("ANALYZE");
+    return walkIns;
+}

@@ -27,6 +27,7 @@ class Report;
 class MainFrame;
 class QMainWindow;
 class clsSaveTreatmentRecord;
+class clsOutpatientSearch;
 
 // Every session-wide variable of the program, under its own name, plus the window
 // registry. One instance for the run: session().
@@ -51,6 +52,9 @@ struct Session
     std::shared_ptr<clsResults> gNurseResults;
     std::shared_ptr<clsConfinementResults> gNurseConfinementResults;
     std::shared_ptr<clsConfinement> gNurseConfinement;
+
+    // The registered out-patient validation, created on first use.
+    std::shared_ptr<clsOutpatientSearch> gOutpatientSearch;
 
     // The session connection (the current-user component's SQLConnection).
     std::shared_ptr<Connection> gConnection;

@@ -4,11 +4,15 @@
 #include "assessments/frmAssessStatus.h"
 #include "assessments/frmAssessment.h"
 #include "patients/frmLedger.h"
+#include "reports/frmCensus.h"
+#include "reports/frmReportRange.h"
 #include "frmSetup.h"
 
 #include "charges/frmListCharges.h"
 #include "charges/frmPostCharges.h"
+#include "charges/frmReprint.h"
 #include "patients/frmSearchPatient.h"
+#include "patients/frmWalkInUpdate.h"
 
 #include "components/ComponentRegistry.h"
 #include "components/OtherComponents.h"
@@ -482,8 +486,9 @@ bool frmMain::confirmClose()
 
 void frmMain::openReportRange(int reportType)
 {
-    // frmReportRange, child, with ReportType set before it loads.
-    Q_UNUSED(reportType);
+    frmReportRange *w = session().window<frmReportRange>();
+    w->ReportType = qint16(reportType);
+    session().showChild(w);
 }
 
 void frmMain::mnuReportAudit_Click() { openReportRange(1); }
@@ -496,7 +501,10 @@ void frmMain::mnuOut_Click() { openReportRange(8); }
 
 void frmMain::mnuCensus_Click()
 {
-    // frmCensus, modeless.
+    frmCensus *w = session().window<frmCensus>();
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 void frmMain::mnuLedger_Click()
@@ -525,7 +533,7 @@ void frmMain::mnuListCharges_Click()
 
 void frmMain::mnuDuplicate_Click()
 {
-    // frmReprint, child.
+    session().showChild(session().window<frmReprint>());
 }
 
 void frmMain::mSetup_Click()
@@ -557,7 +565,8 @@ void frmMain::Image1_DblClick()
 
 void frmMain::showWalkInUpdate()
 {
-    // frmWalkInUpdate, modal.
+    frmWalkInUpdate w(this);
+    w.exec();
 }
 
 void frmMain::showSearchPatient()

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "OdbcBackend.h"
+#include "SqlScanner.h"
 #include "SqliteBackend.h"
 
 #include <QRegularExpression>
@@ -86,51 +87,55 @@ bool Connection::parseProcedureStatement(const QString &statement, const QVarian
     const QString name = m.captured(1);
     if (isSqlKeyword(name.section(QLatin1Char('.'), 0, 0)) || !name.contains(QLatin1Char('.')))
         return false;
+    // The arguments: quoted texts, bound "?" places and bare words (numbers, NULL),
+    // separated by commas; comments and blanks between them do not count.
     QVariantList args;
-    qsizetype i = m.capturedEnd(0);
     int nextValue = 0;
-    const qsizetype n = s.size();
-    auto skipSpace = [&] { while (i < n && s.at(i).isSpace()) ++i; };
-    skipSpace();
-    while (i < n) {
-        skipSpace();
-        if (i >= n)
-            break;
-        const QChar c = s.at(i);
-        if (c == QLatin1Char('\'')) {
-            QString lit(QLatin1String(""));   // '' is the empty text, not a Null
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (s.at(i) == QLatin1Char('\'')) {
-                    if (i + 1 < n && s.at(i + 1) == QLatin1Char('\'')) { lit += QLatin1Char('\''); i += 2; continue; }
-                    ++i; closed = true; break;
-                }
-                lit += s.at(i++);
-            }
-            if (!closed)
-                return false;
-            args << lit;
-        } else if (c == QLatin1Char('?')) {
-            args << values.value(nextValue++);
-            ++i;
-        } else {
-            qsizetype j = i;
-            while (j < n && s.at(j) != QLatin1Char(',') && !s.at(j).isSpace()) ++j;
-            const QString word = s.mid(i, j - i);
-            if (word.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
-                args << QVariant();
-            else
-                args << word;
-            i = j;
+    SqlScanner scanner(QStringView(s).mid(m.capturedEnd(0)));
+    SqlScanner::Token t;
+    QString word;            // a bare argument, gathered from its tokens
+    bool haveArgument = false;
+    auto finishWord = [&] {
+        if (word.isEmpty())
+            return;
+        if (word.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+            args << QVariant();
+        else
+            args << word;
+        word.clear();
+        haveArgument = true;
+    };
+    while (scanner.next(&t)) {
+        const QStringView text = scanner.text(t);
+        using Kind = SqlScanner::Kind;
+        if (t.kind == Kind::Blank || t.kind == Kind::Comment) {
+            finishWord();
+            continue;
         }
-        skipSpace();
-        if (i < n) {
-            if (s.at(i) != QLatin1Char(','))
+        if (t.kind == Kind::Other && text == QLatin1String(",")) {
+            finishWord();
+            if (!haveArgument)
+                return false;   // ", ," or a leading comma
+            haveArgument = false;
+            continue;
+        }
+        if (haveArgument || t.kind == Kind::End || t.kind == Kind::Name || !t.closed)
+            return false;       // two arguments without a comma, or not a call at all
+        if (t.kind == Kind::Text) {
+            if (!word.isEmpty())
                 return false;
-            ++i;
+            args << SqlScanner::unquote(text);
+            haveArgument = true;
+        } else if (t.kind == Kind::Place) {
+            if (!word.isEmpty())
+                return false;
+            args << values.value(nextValue++);
+            haveArgument = true;
+        } else {
+            word += text;
         }
     }
+    finishWord();
     *procedure = ObjectName::parse(name);
     *arguments = args;
     return true;
@@ -185,8 +190,13 @@ QString Connection::takeCounter(const QString &table, const QString &column, con
     if (!plainName.match(table).hasMatch() || !plainName.match(column).hasMatch())
         throw DbError(DbError::BadValue, QStringLiteral("\"%1\" is not a counter of the database.").arg(table + QLatin1Char('.') + column));
     const RecordSet rs = execute(QStringLiteral("select %1 from %2").arg(column, table));
-    if (rs.RecordCount() == 0)
-        return QString();
+    // A counter is one row: with none there is no number to take, with several every
+    // desk's write would move them all. Refused before anything is written.
+    if (rs.RecordCount() != 1)
+        throw DbError(DbError::BadValue,
+                      QStringLiteral("The counter table %1 holds %2 rows instead of one. Nothing was saved; "
+                                     "please ask the system administrator to correct it.")
+                          .arg(table).arg(rs.RecordCount()));
     const QString read = rs.value(0, 0);
     const QString trimmed = read.trimmed();
     bool ok = false;

@@ -73,9 +73,10 @@ public:
     RecordSet callProcedure(const QString &procedure, const QVariantList &values = {});
 
     // A one-row document counter: reads the column, writes back value + 1 only where the
-    // row still holds the value read, and returns the value read (trimmed). Returns an
-    // empty text when the table has no row. When another desk changed the row in between,
-    // nothing is written and DbError(CounterTaken) is thrown.
+    // row still holds the value read, and returns the value read (trimmed). A table that
+    // does not hold exactly one row is refused with DbError(BadValue) before anything is
+    // written. When another desk changed the row in between, nothing is written and
+    // DbError(CounterTaken) is thrown.
     QString takeCounter(const QString &table, const QString &column);
     // The same, with a step run between the read and the conditional write (lets a test
     // put another desk's take in between).

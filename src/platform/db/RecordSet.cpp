@@ -1,5 +1,7 @@
 #include "RecordSet.h"
 
+#include <QStringDecoder>
+
 RecordSet::RecordSet() = default;
 
 void RecordSet::setColumns(const QStringList &names)
@@ -78,10 +80,15 @@ QByteArrayView RecordSet::utf8(qsizetype row, int col) const
 QString RecordSet::value(qsizetype row, int col) const
 {
     const QByteArrayView v = utf8(row, col);
-    if (!v.isEmpty())
-        return QString::fromUtf8(v);
     // An empty cell stays the empty text, which binds as such; only a Null reads null.
-    return isNull(row, col) ? QString() : QString(QLatin1String(""));
+    if (v.isEmpty())
+        return isNull(row, col) ? QString() : QString(QLatin1String(""));
+    // QString::fromUtf8 drops a leading byte-order mark; a stored text keeps it.
+    if (v.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return decode(v);
+    }
+    return QString::fromUtf8(v);
 }
 
 QString RecordSet::value(qsizetype row, const QString &name) const

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/OdbcBackend.h"
+#include "platform/text/Amount.h"
 #include "platform/text/ValueRules.h"
 
 #include <kainjow/mustache.hpp>
@@ -9,6 +10,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -177,7 +180,6 @@ struct Report::Data
     RecordSet rows;
 };
 
-Report::~Report() = default;
 
 std::shared_ptr<Report> Report::open(const QString &path)
 {
@@ -189,6 +191,7 @@ std::shared_ptr<Report> Report::open(const QString &path)
         throw ReportError(QStringLiteral("The report template \"%1\" cannot be opened: %2").arg(path, f.errorString()));
     auto report = fromText(QString::fromUtf8(f.readAll()), path);
     report->m_path = file;
+    report->m_openedPath = path;
     return report;
 }
 
@@ -266,6 +269,24 @@ void Report::parseHeader(const QByteArray &json)
     const QJsonObject formats = h.value(QStringLiteral("formats")).toObject();
     for (auto it = formats.begin(); it != formats.end(); ++it)
         m_formats.insert(it.key().toLower(), it.value().toString().toLower());
+
+    double widths = 0;
+    for (const QJsonValue &v : h.value(QStringLiteral("columns")).toArray()) {
+        const QJsonObject c = v.toObject();
+        Column col;
+        col.field = c.value(QStringLiteral("field")).toString();
+        col.title = c.value(QStringLiteral("title")).toString();
+        col.width = c.value(QStringLiteral("width")).toDouble() / 100.0;
+        const QString align = c.value(QStringLiteral("align")).toString().toLower();
+        col.align = align == QLatin1String("right") ? Qt::AlignRight
+                    : align == QLatin1String("center") ? Qt::AlignHCenter : Qt::AlignLeft;
+        if (col.field.isEmpty() || col.width <= 0)
+            bad(QStringLiteral("a column has no field or no width"));
+        widths += col.width;
+        m_columns.push_back(col);
+    }
+    if (widths > 1.0001)
+        bad(QStringLiteral("the columns are wider than the page"));
 
     const QJsonObject page = h.value(QStringLiteral("page")).toObject();
     QPageSize size(QPageSize::Letter);
@@ -365,13 +386,16 @@ void Report::setConnections(const QString &ownServer, std::shared_ptr<Connection
 
 void Report::refresh()
 {
-    if (!m_rowsKept)
-        m_data.reset();
+    if (m_rowsKept)
+        return;
+    m_laid.reset();
+    m_data.reset();
 }
 
 void Report::fetchRows()
 {
     m_rowsKept = false;
+    m_laid.reset();
     m_data.reset();
     data();
     m_rowsKept = true;
@@ -463,121 +487,115 @@ const Report::Data &Report::data()
 }
 
 // ---------------------------------------------------------------------------------------
-// Layout
+// Layout and drawing
+//
+// A report is laid out once, at a fixed resolution, into a list of placed sections: for
+// each its kind, its row or group, and where it stands on its page. Pages are drawn from
+// that list one at a time, on whatever device, scaled from the layout's resolution, so
+// the viewer can show any page without drawing the others and every device agrees on
+// where the pages break (and so on "Page N of M").
+//
+// Lines in columns (a "columns" list in the header) are drawn straight with the painter
+// at one fixed height; sections written in HTML are laid out with QTextDocument. A
+// line's values are formatted again when its page is drawn; only the HTML of the few
+// header and footer sections is kept.
 
 namespace {
-struct Fragment
-{
-    int section;
-    int group;   // index into the groups, -1 outside a group header
-    QString html;
-};
+constexpr int kLayoutDpi = 300;
+constexpr qsizetype kKeptHtmlLines = 2000;
 
 QString fromUtf8(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-// An amount as the desk writes it, thousands separators allowed ("1,250.00").
-double amountOf(const QString &text)
+// A 1 x 1 image at the layout's resolution: fonts and documents are measured on it.
+QImage &layoutDevice()
 {
-    return ValueRules::numericPrefix(QString(text).remove(QLatin1Char(',')));
+    static QImage image = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        const int dpm = qRound(kLayoutDpi / 0.0254);
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return image;
 }
 } // namespace
 
-// Every section of the report in order, rendered to HTML.
-static std::vector<Fragment> buildFragments(const std::unique_ptr<mu::mustache> *sections,
-                                            const mu::data &base, const RecordSet &rows,
-                                            const QString &groupField, const QStringList &sums,
-                                            const QHash<QString, QString> &formats, QStringList *groupValues)
+struct Report::Placed
 {
-    std::vector<Fragment> out;
-    out.reserve(size_t(rows.RecordCount()) + 8);
-    auto render = [&](int s, const mu::data &ctx, int group = -1) {
-        if (!sections[s])
-            return;
-        out.push_back({s, group, fromUtf8(sections[s]->render(ctx))});
-        if (!sections[s]->error_message().empty())
-            throw ReportError(QStringLiteral("The report cannot be printed: %1")
-                                  .arg(QString::fromStdString(sections[s]->error_message())));
-    };
+    int section;
+    qsizetype row;   // the line of a detail section, else -1
+    int group;       // the group of a group header, else -1
+    double y;        // top on its page, in layout pixels below the printable area's top
+    QString html;    // header and footer sections only
+};
 
-    const int cols = rows.columnCount();
-    std::vector<std::string> names(static_cast<size_t>(cols));
-    std::vector<QString> formatOf(static_cast<size_t>(cols));
-    for (int c = 0; c < cols; ++c) {
-        names[size_t(c)] = utf8(rows.columnName(c));
-        formatOf[size_t(c)] = formats.value(rows.columnName(c).toLower());
-    }
-    std::vector<int> sumCols;
-    for (const QString &s : sums)
-        sumCols.push_back(rows.columnIndex(s));
-    const int groupCol = groupField.isEmpty() ? -1 : rows.columnIndex(groupField);
-    if (!groupField.isEmpty() && groupCol < 0 && rows.columnCount() > 0)
-        throw ReportError(QStringLiteral("The report groups by \"%1\", which its lines do not hold.").arg(groupField));
+struct Report::Laid
+{
+    std::vector<Placed> placed;
+    std::vector<size_t> pageStart;   // index into placed of each page's first section
+    std::vector<int> columnOf;       // row column of each column of the template
+    std::vector<QString> formatOf;   // format of each row column
+    std::vector<std::string> names;  // row column names for the sections
+    mu::data base;
+    QFont lineFont;                  // pixel-sized, so it scales with the painter
+    double width = 0, height = 0, top = 0, bottom = 0;
+    double headerHeight = 0, lineHeight = 0, titleHeight = 0;
+    bool hasHeader = false, hasFooter = false;
+};
 
-    std::vector<double> groupSums(sums.size(), 0.0), totals(sums.size(), 0.0);
-    qsizetype groupCount = 0;
+// The helpers of the layout that need the report's inner parts.
+struct ReportLayout
+{
+    static QString cellText(const Report &r, qsizetype row, int col);
+    static QString renderSection(const Report &r, int section, const mu::data &ctx);
+    static mu::data rowContext(const Report &r, qsizetype row);
+    static mu::data pageContext(const Report &r, int page, int pages);
+};
 
-    auto rowContext = [&](qsizetype r) {
-        mu::data ctx = base;
-        for (int c = 0; c < cols; ++c) {
-            const QString v = rows.value(r, c);
-            const QString &f = formatOf[size_t(c)];
-            QString shown = v;
-            if (f == QLatin1String("amount") && !v.trimmed().isEmpty())
-                shown = ValueRules::formatAmount(amountOf(v));
-            else if (f == QLatin1String("date"))
-                shown = ValueRules::formatDateText(v);
-            else if (f == QLatin1String("number") && ValueRules::isNumeric(v))
-                shown = QString::number(ValueRules::numericPrefix(v), 'g', 15);
-            else if (f == QLatin1String("trim"))
-                shown = v.trimmed();
-            ctx.set(names[size_t(c)], utf8(shown));
-        }
-        return ctx;
-    };
-    auto sumsInto = [&](mu::data &ctx, const char *prefix, const std::vector<double> &values) {
-        for (qsizetype i = 0; i < sums.size(); ++i)
-            ctx.set(prefix + utf8(sums[i]), utf8(ValueRules::formatAmount(values[size_t(i)])));
-    };
-    auto closeGroup = [&](const QString &value) {
-        mu::data ctx = base;
-        ctx.set("group", utf8(value));
-        sumsInto(ctx, "sum_", groupSums);
-        ctx.set("count", utf8(QString::number(groupCount)));
-        render(GroupFooter, ctx);
-        std::fill(groupSums.begin(), groupSums.end(), 0.0);
-        groupCount = 0;
-    };
+Report::~Report() = default;
 
-    render(ReportHeader, base);
-    QString currentGroup;
-    for (qsizetype r = 0; r < rows.RecordCount(); ++r) {
-        if (groupCol >= 0) {
-            const QString g = rows.value(r, groupCol);
-            if (r == 0 || g != currentGroup) {
-                if (r > 0)
-                    closeGroup(currentGroup);
-                currentGroup = g;
-                groupValues->append(g);
-                mu::data ctx = rowContext(r);
-                ctx.set("group", utf8(g));
-                render(GroupHeader, ctx, int(groupValues->size() - 1));
-            }
-        }
-        render(Detail, rowContext(r));
-        for (size_t i = 0; i < sumCols.size(); ++i) {
-            const double v = sumCols[i] >= 0 ? amountOf(rows.value(r, sumCols[i])) : 0.0;
-            groupSums[i] += v;
-            totals[i] += v;
-        }
-        ++groupCount;
-    }
-    if (groupCol >= 0 && rows.RecordCount() > 0)
-        closeGroup(currentGroup);
-    mu::data ctx = base;
-    sumsInto(ctx, "total_", totals);
-    ctx.set("total_count", utf8(QString::number(rows.RecordCount())));
-    render(ReportFooter, ctx);
-    return out;
+QString ReportLayout::cellText(const Report &r, qsizetype row, int col)
+{
+    const Report::Laid &l = *r.m_laid;
+    const QString v = r.m_data->rows.value(row, col);
+    const QString &f = l.formatOf[size_t(col)];
+    if (f.isEmpty())
+        return v;
+    if (f == QLatin1String("amount"))
+        return v.trimmed().isEmpty() ? v : Amount::fromText(v).toString();
+    if (f == QLatin1String("date"))
+        return ValueRules::formatDateText(v);
+    if (f == QLatin1String("number") && ValueRules::isNumeric(v))
+        return QString::number(ValueRules::numericPrefix(v), 'g', 15);
+    if (f == QLatin1String("trim"))
+        return v.trimmed();
+    return v;
+}
+
+QString ReportLayout::renderSection(const Report &r, int section, const mu::data &ctx)
+{
+    mu::mustache &t = *r.m_impl->sections[section];
+    QString html = fromUtf8(t.render(ctx));
+    if (!t.error_message().empty())
+        throw ReportError(QStringLiteral("The report cannot be printed: %1").arg(QString::fromStdString(t.error_message())));
+    return html;
+}
+
+mu::data ReportLayout::rowContext(const Report &r, qsizetype row)
+{
+    const Report::Laid &l = *r.m_laid;
+    mu::data ctx = l.base;
+    for (size_t c = 0; c < l.names.size(); ++c)
+        ctx.set(l.names[c], utf8(cellText(r, row, int(c))));
+    return ctx;
+}
+
+mu::data ReportLayout::pageContext(const Report &r, int page, int pages)
+{
+    mu::data ctx = r.m_laid->base;
+    ctx.set("page", utf8(QString::number(page)));
+    ctx.set("pages", utf8(QString::number(pages)));
+    return ctx;
 }
 
 static mu::data baseContext(const QString &title, const std::vector<std::unique_ptr<ReportParameter>> &params,
@@ -596,135 +614,289 @@ static mu::data baseContext(const QString &title, const std::vector<std::unique_
     return base;
 }
 
-QStringList Report::renderedFragments()
+int Report::layOut()
 {
+    if (m_laid)
+        return m_pageCount;
     const Data &d = data();
-    QStringList groups;
-    const auto frags = buildFragments(m_impl->sections, baseContext(m_title, m_parameters, d.headingColumns, d.headingValues),
-                                      d.rows, m_groupField, m_sums, m_formats, &groups);
-    QStringList out;
-    for (const Fragment &f : frags)
-        out << f.html;
-    return out;
+    const RecordSet &rows = d.rows;
+    auto l = std::make_unique<Laid>();
+    m_laid = std::move(l);
+    Laid &L = *m_laid;
+    try {
+        L.base = baseContext(m_title, m_parameters, d.headingColumns, d.headingValues);
+        const int cols = rows.columnCount();
+        for (int c = 0; c < cols; ++c) {
+            L.names.push_back(utf8(rows.columnName(c)));
+            L.formatOf.push_back(m_formats.value(rows.columnName(c).toLower()));
+        }
+        for (const Column &c : m_columns) {
+            const int index = rows.columnIndex(c.field);
+            if (index < 0 && cols > 0)
+                throw ReportError(QStringLiteral("The report prints the column \"%1\", which its lines do not hold.").arg(c.field));
+            L.columnOf.push_back(index);
+        }
+        std::vector<int> sumCols;
+        for (const QString &s : std::as_const(m_sums))
+            sumCols.push_back(rows.columnIndex(s));
+        const int groupCol = m_groupField.isEmpty() ? -1 : rows.columnIndex(m_groupField);
+        if (!m_groupField.isEmpty() && groupCol < 0 && cols > 0)
+            throw ReportError(QStringLiteral("The report groups by \"%1\", which its lines do not hold.").arg(m_groupField));
+
+        QImage &device = layoutDevice();
+        const QRect area = m_pageLayout.paintRectPixels(kLayoutDpi);
+        L.width = area.width();
+        L.height = area.height();
+        QFont font(m_fontFamily);
+        font.setPointSizeF(m_fontPoints);
+        QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(&device);
+        doc.setDefaultFont(font);
+        doc.setDefaultStyleSheet(m_impl->css);
+        doc.setUndoRedoEnabled(false);
+        doc.setDocumentMargin(0);
+        doc.setTextWidth(L.width);
+        auto measure = [&](const QString &html) {
+            doc.setHtml(html);
+            return doc.size().height();
+        };
+        L.lineFont = QFont(m_fontFamily);
+        L.lineFont.setPixelSize(qMax(1, qRound(m_fontPoints * kLayoutDpi / 72.0)));
+        L.lineHeight = std::ceil(QFontMetricsF(L.lineFont).height() * 1.25);
+        bool anyTitle = false;
+        for (const Column &c : m_columns)
+            anyTitle = anyTitle || !c.title.isEmpty();
+        L.titleHeight = anyTitle ? L.lineHeight * 1.2 : 0;
+
+        L.hasHeader = bool(m_impl->sections[PageHeader]);
+        L.hasFooter = bool(m_impl->sections[PageFooter]);
+        L.headerHeight = L.hasHeader ? measure(ReportLayout::renderSection(*this, PageHeader, ReportLayout::pageContext(*this, 9999, 9999))) : 0;
+        const double footerHeight = L.hasFooter ? measure(ReportLayout::renderSection(*this, PageFooter, ReportLayout::pageContext(*this, 9999, 9999))) : 0;
+        L.top = L.headerHeight + L.titleHeight;
+        L.bottom = std::max(L.top + 1, L.height - footerHeight);
+
+        // Every section in order, with its height.
+        const bool htmlDetail = m_columns.empty() && m_impl->sections[Detail];
+        // A short report in HTML (a slip) keeps its lines' HTML, so they are not rendered
+        // twice; a long one renders a line again when its page is drawn, so what it holds
+        // stays bounded.
+        const bool keepDetailHtml = htmlDetail && rows.RecordCount() <= kKeptHtmlLines;
+        std::vector<double> heights;
+        auto add = [&](int section, qsizetype row, int group, QString html) {
+            double h = 0;
+            if (section == Detail && !m_columns.empty())
+                h = L.lineHeight;
+            else
+                h = measure(html);
+            if (section == Detail && !keepDetailHtml)
+                html.clear();   // drawn again from the row when its page is drawn
+            L.placed.push_back({section, row, group, 0, std::move(html)});
+            heights.push_back(h);
+        };
+        std::vector<Amount> groupSums(size_t(m_sums.size())), totals(size_t(m_sums.size()));
+        qsizetype groupCount = 0;
+        auto sumsInto = [&](mu::data &ctx, const char *prefix, const std::vector<Amount> &values) {
+            for (qsizetype i = 0; i < m_sums.size(); ++i)
+                ctx.set(prefix + utf8(m_sums[i]), utf8(values[size_t(i)].toString()));
+        };
+        QStringList groupValues;
+        auto closeGroup = [&](const QString &value) {
+            if (m_impl->sections[GroupFooter]) {
+                mu::data ctx = L.base;
+                ctx.set("group", utf8(value));
+                sumsInto(ctx, "sum_", groupSums);
+                ctx.set("count", utf8(QString::number(groupCount)));
+                add(GroupFooter, -1, -1, ReportLayout::renderSection(*this, GroupFooter, ctx));
+            }
+            std::fill(groupSums.begin(), groupSums.end(), Amount());
+            groupCount = 0;
+        };
+        if (m_impl->sections[ReportHeader])
+            add(ReportHeader, -1, -1, ReportLayout::renderSection(*this, ReportHeader, L.base));
+        QString currentGroup;
+        for (qsizetype r = 0; r < rows.RecordCount(); ++r) {
+            if (groupCol >= 0) {
+                const QString g = rows.value(r, groupCol);
+                if (r == 0 || g != currentGroup) {
+                    if (r > 0)
+                        closeGroup(currentGroup);
+                    currentGroup = g;
+                    groupValues.append(g);
+                    if (m_impl->sections[GroupHeader]) {
+                        mu::data ctx = ReportLayout::rowContext(*this, r);
+                        ctx.set("group", utf8(g));
+                        add(GroupHeader, -1, int(groupValues.size() - 1), ReportLayout::renderSection(*this, GroupHeader, ctx));
+                    } else {
+                        L.placed.push_back({GroupHeader, -1, int(groupValues.size() - 1), 0, QString()});
+                        heights.push_back(0);
+                    }
+                }
+            }
+            if (htmlDetail)
+                add(Detail, r, -1, ReportLayout::renderSection(*this, Detail, ReportLayout::rowContext(*this, r)));
+            else if (!m_columns.empty())
+                add(Detail, r, -1, QString());
+            for (size_t i = 0; i < sumCols.size(); ++i) {
+                const Amount v = sumCols[i] >= 0 ? Amount::fromText(rows.value(r, sumCols[i])) : Amount();
+                groupSums[i] += v;
+                totals[i] += v;
+            }
+            ++groupCount;
+        }
+        if (groupCol >= 0 && rows.RecordCount() > 0)
+            closeGroup(currentGroup);
+        if (m_impl->sections[ReportFooter]) {
+            mu::data ctx = L.base;
+            sumsInto(ctx, "total_", totals);
+            ctx.set("total_count", utf8(QString::number(rows.RecordCount())));
+            add(ReportFooter, -1, -1, ReportLayout::renderSection(*this, ReportFooter, ctx));
+        }
+
+        // Place the sections on pages; a group header keeps its first line with it.
+        m_groups.clear();
+        L.pageStart.push_back(0);
+        double y = L.top;
+        for (size_t i = 0; i < L.placed.size(); ++i) {
+            Placed &p = L.placed[i];
+            double need = heights[i];
+            if (p.section == GroupHeader && i + 1 < L.placed.size())
+                need += heights[i + 1];
+            if (y + need > L.bottom && y > L.top) {
+                L.pageStart.push_back(i);
+                y = L.top;
+            }
+            p.y = y;
+            if (p.group >= 0)
+                m_groups.append({groupValues.value(p.group), int(L.pageStart.size() - 1)});
+            y += heights[i];
+        }
+    } catch (...) {
+        m_laid.reset();
+        throw;
+    }
+    m_pageCount = int(m_laid->pageStart.size());
+    return m_pageCount;
 }
 
-int Report::paint(QPagedPaintDevice *device, int resolution, const QPageRanges &chosen)
-{
-    const Data &d = data();
-    const mu::data base = baseContext(m_title, m_parameters, d.headingColumns, d.headingValues);
-    QStringList groupValues;
-    const std::vector<Fragment> frags =
-        buildFragments(m_impl->sections, base, d.rows, m_groupField, m_sums, m_formats, &groupValues);
+QSizeF Report::layoutPageSize() const { return m_pageLayout.fullRectPixels(kLayoutDpi).size(); }
 
-    const QRect area = device->pageLayout().paintRectPixels(resolution);
-    const double width = area.width();
-    const double height = area.height();
+QPointF Report::layoutPageOrigin() const { return m_pageLayout.paintRectPixels(kLayoutDpi).topLeft(); }
+
+void Report::drawPage(QPainter &painter, int page)
+{
+    layOut();
+    if (page < 0 || page >= m_pageCount)
+        return;
+    const Laid &L = *m_laid;
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&layoutDevice());
     QFont font(m_fontFamily);
     font.setPointSizeF(m_fontPoints);
-
-    // One small document per section: each is laid out on its own, so no layout ever
-    // spans more than one section and the cost stays proportional to the rows.
-    QTextDocument doc;
-    doc.documentLayout()->setPaintDevice(device);
     doc.setDefaultFont(font);
     doc.setDefaultStyleSheet(m_impl->css);
     doc.setUndoRedoEnabled(false);
     doc.setDocumentMargin(0);
-    doc.setTextWidth(width);
-    auto layoutHtml = [&](const QString &html) {
-        doc.setHtml(html);
-        return doc.size().height();
-    };
-    auto pageSection = [&](int s, int page, int pages) -> QString {
-        if (!m_impl->sections[s])
-            return {};
-        mu::data ctx = base;
-        ctx.set("page", utf8(QString::number(page)));
-        ctx.set("pages", utf8(QString::number(pages)));
-        return fromUtf8(m_impl->sections[s]->render(ctx));
-    };
-    const QString sampleHeader = pageSection(PageHeader, 9999, 9999);
-    const QString sampleFooter = pageSection(PageFooter, 9999, 9999);
-    const double headerHeight = sampleHeader.isEmpty() ? 0 : layoutHtml(sampleHeader);
-    const double footerHeight = sampleFooter.isEmpty() ? 0 : layoutHtml(sampleFooter);
-    const double top = headerHeight;
-    const double bottom = std::max(top + 1, height - footerHeight);
-
-    QPainter painter;
-    if (!painter.begin(device))
-        throw ReportError(QStringLiteral("The report \"%1\" cannot be printed: the printer is not ready.").arg(m_title));
-
-    auto drawAt = [&](const QString &html, double y) {
+    doc.setTextWidth(L.width);
+    auto drawHtml = [&](const QString &html, double y) {
         doc.setHtml(html);
         painter.save();
         painter.translate(0, y);
         doc.drawContents(&painter);
         painter.restore();
     };
-    auto drawPageFrame = [&](int page, int pages) {
-        if (!sampleHeader.isEmpty())
-            drawAt(pageSection(PageHeader, page, pages), 0);
-        if (!sampleFooter.isEmpty())
-            drawAt(pageSection(PageFooter, page, pages), bottom);
-    };
+    if (L.hasHeader)
+        drawHtml(ReportLayout::renderSection(*this, PageHeader, ReportLayout::pageContext(*this, page + 1, m_pageCount)), 0);
+    if (L.hasFooter)
+        drawHtml(ReportLayout::renderSection(*this, PageFooter, ReportLayout::pageContext(*this, page + 1, m_pageCount)), L.bottom);
 
-    // Place the sections on pages; a group header keeps its first line with it. When no
-    // page header or footer prints the page count, each section is drawn as it is placed.
-    // Chosen pages are drawn once every section is placed, so the others can be skipped.
-    const bool deferred = m_impl->pagesNeeded || !chosen.isEmpty();
-    std::vector<int> pageOf(frags.size());
-    std::vector<double> yOf(frags.size());
-    m_groups.clear();
-    int page = 0;
-    double y = top;
-    for (size_t i = 0; i < frags.size(); ++i) {
-        const double h = layoutHtml(frags[i].html);
-        double need = h;
-        if (frags[i].section == GroupHeader && i + 1 < frags.size()) {
-            need += layoutHtml(frags[i + 1].html);
-            doc.setHtml(frags[i].html);
-        }
-        if (y + need > bottom && y > top) {
-            if (!deferred) {
-                drawPageFrame(page + 1, 0);
-                device->newPage();
-            }
-            ++page;
-            y = top;
-        }
-        pageOf[i] = page;
-        yOf[i] = y;
-        if (frags[i].group >= 0)
-            m_groups.append({groupValues.value(frags[i].group), page});
-        if (!deferred) {
-            painter.save();
-            painter.translate(0, y);
-            doc.drawContents(&painter);
-            painter.restore();
-        }
-        y += h;
+    // Column lines: each cell clipped to its own width, one text call per cell.
+    const double pad = L.lineHeight * 0.15;
+    std::vector<std::pair<double, double>> cells;   // left, width
+    double x = 0;
+    for (const Column &c : m_columns) {
+        cells.push_back({x, c.width * L.width});
+        x += c.width * L.width;
     }
-    const int pages = page + 1;
-    if (!deferred) {
-        drawPageFrame(pages, pages);
-    } else {
-        size_t i = 0;
-        bool anyDrawn = false;
-        for (int p = 0; p < pages; ++p) {
-            const bool drawn = chosen.isEmpty() || chosen.contains(p + 1);
-            if (drawn) {
-                if (anyDrawn)
-                    device->newPage();
-                anyDrawn = true;
-                drawPageFrame(p + 1, pages);
+    painter.setFont(L.lineFont);
+    painter.setPen(Qt::black);
+    if (L.titleHeight > 0) {
+        QFont bold = L.lineFont;
+        bold.setBold(true);
+        painter.setFont(bold);
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            painter.drawText(QRectF(cells[c].first + pad, L.headerHeight, cells[c].second - 2 * pad, L.lineHeight),
+                             int(m_columns[c].align | Qt::AlignVCenter), m_columns[c].title);
+        const double ruleY = L.headerHeight + L.titleHeight - L.lineHeight * 0.1;
+        painter.drawLine(QPointF(0, ruleY), QPointF(L.width, ruleY));
+        painter.setFont(L.lineFont);
+    }
+    const size_t from = L.pageStart[size_t(page)];
+    const size_t to = size_t(page) + 1 < L.pageStart.size() ? L.pageStart[size_t(page) + 1] : L.placed.size();
+    for (size_t i = from; i < to; ++i) {
+        const Placed &p = L.placed[i];
+        if (p.section != Detail) {
+            if (!p.html.isEmpty()) {
+                drawHtml(p.html, p.y);
+                painter.setFont(L.lineFont);
             }
-            for (; i < frags.size() && pageOf[i] == p; ++i)
-                if (drawn)
-                    drawAt(frags[i].html, yOf[i]);
+        } else if (m_columns.empty()) {
+            drawHtml(p.html.isEmpty() ? ReportLayout::renderSection(*this, Detail, ReportLayout::rowContext(*this, p.row))
+                                      : p.html,
+                     p.y);
+        } else {
+            for (size_t c = 0; c < m_columns.size(); ++c) {
+                const int col = L.columnOf[c];
+                if (col < 0)
+                    continue;
+                painter.drawText(QRectF(cells[c].first + pad, p.y, cells[c].second - 2 * pad, L.lineHeight),
+                                 int(m_columns[c].align | Qt::AlignVCenter), ReportLayout::cellText(*this, p.row, col));
+            }
         }
+    }
+}
+
+QStringList Report::renderedFragments()
+{
+    layOut();
+    QStringList out;
+    for (const Placed &p : m_laid->placed) {
+        if (p.section != Detail) {
+            if (!p.html.isEmpty())
+                out << p.html;
+        } else if (m_columns.empty()) {
+            out << (p.html.isEmpty() ? ReportLayout::renderSection(*this, Detail, ReportLayout::rowContext(*this, p.row))
+                                     : p.html);
+        } else {
+            QStringList cells;
+            for (const int col : m_laid->columnOf)
+                cells << (col >= 0 ? ReportLayout::cellText(*this, p.row, col) : QString());
+            out << cells.join(QLatin1Char('\t'));
+        }
+    }
+    return out;
+}
+
+int Report::paint(QPagedPaintDevice *device, int resolution, const QPageRanges &chosen)
+{
+    const int pages = layOut();
+    QPainter painter;
+    if (!painter.begin(device))
+        throw ReportError(QStringLiteral("The report \"%1\" cannot be printed: the printer is not ready.").arg(m_title));
+    // The device's origin is the printable area's corner, as in the layout.
+    const double scale = double(resolution) / kLayoutDpi;
+    bool anyDrawn = false;
+    for (int p = 0; p < pages; ++p) {
+        if (!chosen.isEmpty() && !chosen.contains(p + 1))
+            continue;
+        if (anyDrawn)
+            device->newPage();
+        anyDrawn = true;
+        painter.save();
+        painter.scale(scale, scale);
+        drawPage(painter, p);
+        painter.restore();
     }
     painter.end();
-    m_pageCount = pages;
     return pages;
 }
 

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QPageLayout>
 #include <QPageRanges>
+#include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,6 +17,7 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class QPainter;
 class QPrinter;
 class Connection;
 class RecordSet;
@@ -118,8 +121,12 @@ struct ReportGroup
 //          (or {"procedure": "Clinical_Area..spX", "bind": [...]})
 //     "group": {"field": "Department"},
 //     "sums": ["Amount"],
-//     "formats": {"Amount": "amount", "Quantity": "number", "ChargeDate": "date", "Code": "trim"}
+//     "formats": {"Amount": "amount", "Quantity": "number", "ChargeDate": "date", "Code": "trim"},
+//     "columns": [{"field": "TransDate", "title": "Date", "width": 12, "align": "left|right|center"}, ...]
 //   }
+// With "columns", each line prints as one row of cells (widths in percent of the printable
+// width, each cell clipped to its width), drawn straight and fast; the detail section is
+// then not used. Without it, each line is the detail section's HTML.
 //   ---
 //   <!-- section style -->          CSS for every section
 //   <!-- section page-header -->    {{page}}, {{pages}} here and in the page footer
@@ -134,9 +141,10 @@ struct ReportGroup
 // "{table:Name}" expands to the table's current location; "?" places take the bound
 // parameter fields in order.
 //
-// Rows are read when the report is painted, through the session connection when the
-// tables are logged on to the session's own server. Pages are laid out section by
-// section, so the cost grows with the number of rows and no more.
+// Rows are read when the report is first laid out, through the session connection when
+// the tables are logged on to the session's own server. The layout is made once at a
+// fixed resolution and holds no drawn page; any page can then be drawn alone, on any
+// device, so a viewer draws only the pages it shows. Sums are exact (Amount).
 class Report
 {
 public:
@@ -147,6 +155,8 @@ public:
     ~Report();
 
     const QString &filePath() const { return m_path; }
+    // The path as the caller wrote it (either separator), before it was looked up.
+    const QString &openedPath() const { return m_openedPath; }
     const QString &Title() const { return m_title; }
 
     // Tables in the template's order.
@@ -179,7 +189,15 @@ public:
     void fetchRows();
     bool rowsKept() const { return m_rowsKept; }
 
-    // Lays the report out for the device and paints every page, or only the pages in the
+    // Reads the rows (once) and places every section on its page; returns the page count.
+    int layOut();
+    // Draws one page (0-based) in layout pixels: the origin is the printable area's
+    // top-left corner, and layoutPageSize() is the whole sheet in the same units.
+    void drawPage(QPainter &painter, int page);
+    QSizeF layoutPageSize() const;
+    QPointF layoutPageOrigin() const;   // the printable area's corner on the sheet
+
+    // Lays the report out and paints every page, or only the pages in the
     // chosen ranges when some are given; returns the report's page count.
     // The device's page layout should be the report's (print() and exportPdf() set it).
     int paint(QPagedPaintDevice *device, int resolution, const QPageRanges &chosen = {});
@@ -187,18 +205,27 @@ public:
     void print(QPrinter &printer);
     void exportPdf(const QString &fileName, int resolution = 300);
 
-    // The groups and the page count of the last paint.
+    // The groups (with their pages) and the page count of the layout.
     const QList<ReportGroup> &groups() const { return m_groups; }
     int pageCount() const { return m_pageCount; }
 
-    // The HTML of every section placed on the pages, in order, as the last paint laid it
-    // out (for checks of what a report prints).
+    // The HTML of every section placed on the pages, in order (a line in columns gives its
+    // cells joined by tabs), for checks of what a report prints.
     QStringList renderedFragments();
 
 private:
     Report() = default;
+    friend struct ReportLayout;
     struct Impl;
     struct Data;
+    struct Placed;
+    struct Laid;
+    struct Column
+    {
+        QString field, title;
+        double width = 0;   // share of the printable width
+        Qt::Alignment align = Qt::AlignLeft;
+    };
     void parseHeader(const QByteArray &json);
     void parseBody(const QString &body);
     const Data &data();
@@ -207,6 +234,7 @@ private:
     std::shared_ptr<Connection> connectionFor(const QString &query) const;
 
     QString m_path;
+    QString m_openedPath;
     QString m_title;
     QString m_ownServer;
     std::shared_ptr<Connection> m_own;
@@ -224,6 +252,8 @@ private:
     QStringList m_headingBind, m_rowsBind;
     std::unique_ptr<Impl> m_impl;
     std::unique_ptr<Data> m_data;
+    std::vector<Column> m_columns;
+    std::unique_ptr<Laid> m_laid;
     QList<ReportGroup> m_groups;
     int m_pageCount = 0;
 };

@@ -1,6 +1,7 @@
 #include "ReportViewer.h"
 
 #include "Report.h"
+#include "ReportPageView.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSplitter>
@@ -25,7 +25,6 @@ std::function<void(QPrinter &)> &ReportViewer::printerSetup()
 
 ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent)
 {
-    m_previewPrinter = new QPrinter(QPrinter::ScreenResolution);
     m_toolBar = new QToolBar(this);
     m_toolBar->setIconSize(QSize(16, 16));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -33,9 +32,10 @@ ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent)
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_groupTree = new QListWidget(m_splitter);
     m_groupTree->setObjectName(QStringLiteral("groupTree"));
-    m_preview = new QPrintPreviewWidget(m_previewPrinter, m_splitter);
+    m_pageView = new ReportPageView(m_splitter);
+    m_pageView->setObjectName(QStringLiteral("pageView"));
     m_splitter->addWidget(m_groupTree);
-    m_splitter->addWidget(m_preview);
+    m_splitter->addWidget(m_pageView);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({180, 800});
@@ -80,37 +80,31 @@ ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent)
     connect(m_zoomBox, &QComboBox::activated, this, [this](int index) { Zoom(m_zoomBox->itemData(index).toInt()); });
     connect(print, &QAction::triggered, this, [this] { guarded([this] { printWithDialog(); }); });
     connect(pdf, &QAction::triggered, this, [this] { guarded([this] { savePdfAs(); }); });
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &ReportViewer::paintPreview);
-    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &ReportViewer::updatePageLabel);
+    connect(m_pageView, &ReportPageView::currentPageChanged, this, &ReportViewer::updatePageLabel);
     connect(m_groupTree, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         setCurrentPage(item->data(Qt::UserRole).toInt() + 1);
     });
     updatePageLabel();
 }
 
-ReportViewer::~ReportViewer()
-{
-    delete m_preview;   // before the printer it paints on
-    m_preview = nullptr;
-    delete m_previewPrinter;
-}
+ReportViewer::~ReportViewer() = default;
 
 void ReportViewer::setReportSource(std::shared_ptr<Report> report)
 {
+    m_pageView->setReport(nullptr);
+    m_viewed = false;
     m_report = std::move(report);
-    if (m_report)
-        m_previewPrinter->setPageLayout(m_report->pageLayout());
 }
 
 void ReportViewer::Zoom(int level)
 {
     m_zoom = level;
     if (level == 1)
-        m_preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
+        m_pageView->setZoomMode(ReportPageView::FitToWidth);
     else if (level == 2)
-        m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
+        m_pageView->setZoomMode(ReportPageView::FitInView);
     else if (level > 2)
-        m_preview->setZoomFactor(level / 100.0);
+        m_pageView->setZoomFactor(level / 100.0);
     const int index = m_zoomBox->findData(level);
     if (index >= 0)
         m_zoomBox->setCurrentIndex(index);
@@ -126,35 +120,15 @@ void ReportViewer::setEnableGroupTree(bool on) { m_groupTree->setEnabled(on); }
 
 bool ReportViewer::groupTreeShown() const { return m_showGroupTree; }
 
-void ReportViewer::paintPreview(QPrinter *printer)
-{
-    // The preview widget also asks for pages when it is first shown: a report that was
-    // only printed (or not yet viewed) stays off the screen.
-    if (!m_report || !m_viewed)
-        return;
-    // Qt's event loop carries no exceptions: keep the error for ViewReport to throw.
-    try {
-        m_report->paint(printer, printer->resolution());
-    } catch (const ReportError &e) {
-        m_paintError = e.Description();
-    } catch (const DbError &e) {
-        m_paintError = e.Description();
-    } catch (const std::exception &e) {
-        m_paintError = QString::fromUtf8(e.what());
-    }
-}
-
 void ReportViewer::ViewReport()
 {
     if (!m_report)
         throw ReportError(QStringLiteral("There is no report to show."));
     WaitCursor wait;
-    m_paintError.clear();
     m_report->refresh();
+    m_report->layOut();
     m_viewed = true;
-    m_preview->updatePreview();
-    if (!m_paintError.isEmpty())
-        throw ReportError(m_paintError);
+    m_pageView->setReport(m_report.get());
     fillGroupTree();
     updatePageLabel();
 }
@@ -221,15 +195,15 @@ void ReportViewer::savePdfAs()
     exportPdf(dialog.selectedFiles().constFirst());
 }
 
-int ReportViewer::pageCount() const { return m_viewed ? m_preview->pageCount() : 0; }
+int ReportViewer::pageCount() const { return m_viewed ? m_pageView->pageCount() : 0; }
 
-int ReportViewer::currentPage() const { return m_preview->currentPage(); }
+int ReportViewer::currentPage() const { return m_pageView->currentPage(); }
 
 void ReportViewer::setCurrentPage(int page)
 {
     if (pageCount() == 0)
         return;
-    m_preview->setCurrentPage(qBound(1, page, pageCount()));
+    m_pageView->setCurrentPage(qBound(1, page, pageCount()));
     updatePageLabel();
 }
 

@@ -8,10 +8,10 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPrinter;
-class QPrintPreviewWidget;
 class QSplitter;
 class QToolBar;
 class Report;
+class ReportPageView;
 
 // The report viewer control: the pages of a report with zoom and page navigation, a print
 // button (the system print dialog), save as PDF, and an optional group tree (a side list
@@ -35,7 +35,8 @@ public:
     void setEnableGroupTree(bool on);
     bool groupTreeShown() const;
 
-    // Lays the report out and shows it; errors (the rows cannot be read, ...) are thrown.
+    // Reads and lays the report out and shows its first pages (the others are drawn as
+    // they come into view); errors (the rows cannot be read, ...) are thrown.
     void ViewReport();
     // Prints the report at once on the default printer, without preview or dialog.
     void PrintReport();
@@ -47,27 +48,24 @@ public:
     int currentPage() const;   // 1-based
     void setCurrentPage(int page);
     QListWidget *groupTree() const { return m_groupTree; }
-    QPrintPreviewWidget *preview() const { return m_preview; }
+    ReportPageView *pageView() const { return m_pageView; }
 
     // Tests and set-up: adjusts every printer the viewer prints on (e.g. to a PDF file).
     static std::function<void(QPrinter &)> &printerSetup();
 
 private:
-    void paintPreview(QPrinter *printer);
     void fillGroupTree();
     void updatePageLabel();
     void savePdfAs();
 
     std::shared_ptr<Report> m_report;
-    QPrinter *m_previewPrinter = nullptr;
     QToolBar *m_toolBar = nullptr;
     QSplitter *m_splitter = nullptr;
     QListWidget *m_groupTree = nullptr;
-    QPrintPreviewWidget *m_preview = nullptr;
+    ReportPageView *m_pageView = nullptr;
     QComboBox *m_zoomBox = nullptr;
     QLabel *m_pageLabel = nullptr;
     int m_zoom = 1;
     bool m_showGroupTree = false;
     bool m_viewed = false;
-    QString m_paintError;
 };

@@ -119,6 +119,14 @@ public:
         cols = std::max(cols, 1);
         if (rows == m_rows && cols == m_cols)
             return;
+        if (cols == m_cols && rows > m_rows) {
+            // Added rows are empty and drop nothing: the view is told of the new rows alone,
+            // so a grid that grows row by row costs nothing per row already there.
+            beginInsertRows({}, m_rows - 1, rows - 2);
+            m_rows = rows;
+            endInsertRows();
+            return;
+        }
         beginResetModel();
         m_rows = rows;
         m_cols = cols;

@@ -75,6 +75,19 @@ QLineEdit *textBox(QWidget *parent, const QString &name, int l, int t, int w, in
     return box;
 }
 
+QLabel *banner(QWidget *parent, const QString &text, int l, int t, int w, int h)
+{
+    auto *lab = new QLabel(text, parent);
+    QFont f = lab->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    lab->setFont(f);
+    lab->setAlignment(Qt::AlignCenter);
+    lab->setStyleSheet(QStringLiteral("color: white; background: #000080;"));
+    lab->setGeometry(Twips::rect(l, t, w, h));
+    return lab;
+}
+
 QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int l, int t, int w, int h)
 {
     auto *f = new QGroupBox(caption, parent);
