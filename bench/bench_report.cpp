@@ -162,7 +162,7 @@ void BM_DirectPainter(benchmark::State &state)
                 const double w = widths[c] * area.width();
                 QString v = rows.value(r, c);
                 if (c == 3)
-                    v = Amount::parse(v).toString();
+                    v = Amount::fromText(v).toString();
                 p.drawText(QRectF(x + 5, y, w - 10, lineHeight), aligns[c] | Qt::AlignVCenter, v);
                 x += w;
             }

@@ -221,6 +221,7 @@ private slots:
         typeFiveLines(desk);
         session().gConnection->execute(QStringLiteral("delete from Clinical_Area..tbEarCareChargeSlip"));
         QTest::mouseClick(desk.w->cmdPrint, Qt::LeftButton);
+        // The counter take itself now refuses a table without its row.
         QVERIFY2(desk.boxes.last().contains(QStringLiteral("holds 0 rows instead of one")), qPrintable(desk.boxes.last()));
         QCOMPARE(desk.count(QStringLiteral("select count(*) from Clinical_Area..tbEarCareCharges where RefNum like 'H%C' "
                                            "and RefNum not in ('H1021C', 'H1022C')")),

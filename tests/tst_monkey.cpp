@@ -457,6 +457,12 @@ private slots:
         tick = [&] {
             if (clock.elapsed() >= seconds * 1000) {
                 done = true;
+                // A modal window runs its own event loop: close it from here, or the
+                // run would wait inside it for good.
+                if (QWidget *modal = QApplication::activeModalWidget()) {
+                    closeWindow(modal);
+                    QTimer::singleShot(10, this, tick);
+                }
                 return;
             }
             QTimer::singleShot(0, this, tick);

@@ -338,9 +338,11 @@ private slots:
         counts.charges = 12000;
         counts.revenues = 400;
         counts.treatments = 500;
+        counts.assessments = 2000;
         const SandboxGenerator::Result r = SandboxGenerator::generate(sb.folder(), counts);
         QCOMPARE(r.patients, 3000);
         QCOMPARE(r.treatments, 500);
+        QCOMPARE(r.assessments, 2000);
         QCOMPARE(r.charges, 12000);
         QCOMPARE(r.revenues, 400);
         QCOMPARE(r.admissions + r.visits + c_walkIns(sb), qint64(3000));
@@ -357,6 +359,19 @@ private slots:
         const QString someone = SandboxGenerator::lastName(7);
         const RecordSet found = c->callProcedure(QStringLiteral("Clinical_Area..spEarCare_GetPatient"), {QStringLiteral("I"), someone.left(6)});
         QVERIFY2(found.RecordCount() < 50, qPrintable(someone));
+        // Assessments of every status, numbered after the seeded ones; paid lines carry
+        // their receipt, and the counter moved past the last number given out.
+        const RecordSet states = c->execute(QStringLiteral(
+            "select sum(Status = 'FOR PAYMENT' and RefNum is null), sum(Status like 'OR-%' and Status = RefNum), "
+            "sum(Status like '__/__/____' and RefNum like 'OR-%'), sum(Status = 'REVOKED'), min(cast(AssessNum as integer)), "
+            "max(cast(AssessNum as integer)) from BILLING..tbCashAssessment where TransNum > 6"));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(states.value(0, i).toInt() > 50, qPrintable(QString::number(i)));
+        QCOMPARE(states.value(0, 4), QStringLiteral("41"));
+        QCOMPARE(c->execute(QStringLiteral("select AssessmentNum from BILLING..tbAssessmentNum")).value(0, 0).toInt(),
+                 states.value(0, 5).toInt() + 1);
+        const QString payer = c->execute(QStringLiteral("select Name from BILLING..tbCashAssessment where TransNum = 500")).value(0, 0);
+        QVERIFY(c->callProcedure(QStringLiteral("Clinical_Area..spEarCare_AssessmentStatus"), {QStringLiteral("1"), payer}).RecordCount() >= 1);
         // A second run adds to the first.
         SandboxGenerator::generate(sb.folder(), counts);
         QCOMPARE(c->execute(QStringLiteral("select count(*) from PATIENT_DATA..tbPatient")).value(0, 0), QStringLiteral("6026"));
@@ -409,7 +424,7 @@ private slots:
         QTest::newRow("option of another command") << QStringList{"create", "DIR", "--patients", "5"} << 2;
         QTest::newRow("existing sandbox kept") << QStringList{"create", "DIR"} << 1;
         QTest::newRow("unwritable folder") << QStringList{"create", "/proc/no-sandbox-here"} << 1;
-        QTest::newRow("generate into the existing one") << QStringList{"generate", "DIR", "--patients", "10", "--charges", "20", "--revenues", "0", "--treatments", "5"} << 0;
+        QTest::newRow("generate into the existing one") << QStringList{"generate", "DIR", "--patients", "10", "--charges", "20", "--revenues", "0", "--treatments", "5", "--assessments", "30"} << 0;
     }
     void commandLine()
     {

@@ -259,7 +259,7 @@ private slots:
 
         // The assessment desk's registration lands in the same records.
         const QString cash = call(*c, QStringLiteral("CLINICAL_AREA..spEarCare_Add_CashPatient"),
-                                  {"MACARAEG", "PEDRO", "", "", "", "", "/  /", "9", "Male", ""})
+                                  {"MACARAEG", "PEDRO", "", "", "", "", "/  /", "9", "M", ""})
                                  .value(0, 0);
         const RecordSet found = call(*c, QStringLiteral("CLINICAL_AREA..spEarCare_GetCashPatient"), {"MACARAEG", "3"});
         QCOMPARE(found.RecordCount(), 2);

@@ -75,3 +75,22 @@ CREATE TABLE tbCivilStatus (
 CREATE TABLE tbWalkInNum (
     NextNum INTEGER NOT NULL
 );
+
+-- A cash-patient registration is checked here before anything is stored, as the server
+-- checks it: a row inserted into this table is refused with the reason, or dropped when
+-- its values are sound. Sex "M" or "F"; the civil status one of its codes or empty; the
+-- birth date empty ("/  /" as the desk sends an untouched box) or a real mm/dd/yyyy date.
+CREATE TABLE tbRegistrationCheck (Sex TEXT, CivilStatusID TEXT, BirthDate TEXT);
+CREATE TRIGGER trRegistrationCheck BEFORE INSERT ON tbRegistrationCheck
+BEGIN
+    SELECT RAISE(ABORT, 'The sex must be M or F') WHERE NEW.Sex IS NULL OR NEW.Sex NOT IN ('M', 'F');
+    SELECT RAISE(ABORT, 'The civil status is not one of the civil status codes')
+    WHERE coalesce(NEW.CivilStatusID, '') <> ''
+      AND NOT EXISTS (SELECT 1 FROM tbCivilStatus WHERE CivilStatusID = NEW.CivilStatusID);
+    SELECT RAISE(ABORT, 'The birth date is not a date (mm/dd/yyyy)')
+    WHERE coalesce(NEW.BirthDate, '') NOT IN ('', '/  /')
+      AND NOT (NEW.BirthDate GLOB '[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]'
+               AND strftime('%Y-%m-%d', julianday(substr(NEW.BirthDate, 7, 4) || '-' || substr(NEW.BirthDate, 1, 2) || '-' || substr(NEW.BirthDate, 4, 2)))
+                   = substr(NEW.BirthDate, 7, 4) || '-' || substr(NEW.BirthDate, 1, 2) || '-' || substr(NEW.BirthDate, 4, 2));
+    SELECT RAISE(IGNORE);
+END;

@@ -243,17 +243,18 @@ int SandboxCreator::commandLine(const QStringList &arguments)
     const QString usage = QStringLiteral(
         "usage: talvenkel-sandbox create DIR [--force]\n"
         "       talvenkel-sandbox generate DIR [--patients N] [--charges N] [--revenues N] [--medicines N]\n"
-        "                                      [--treatments N] [--reversals N] [--walk-ins N]\n"
+        "                                      [--treatments N] [--reversals N] [--assessments N] [--walk-ins N]\n"
         "                                      [--requests N] [--pending N]\n"
         "\n"
         "create    builds a new sandbox of the hospital databases in DIR with the seed data;\n"
         "          an existing sandbox is kept unless --force is given.\n"
         "generate  fills the sandbox in DIR (created first when there is none) with a large\n"
         "          unit: N patients (default 200000), N charge lines (1000000), N other\n"
-        "          revenues (20000), N medicines and supplies (5000) and N hemodialysis\n"
-        "          treatment records (20000), and reverses N of every thousand charge lines\n"
-        "          (0); --walk-ins N adds N walk-in patients besides; with --requests, N\n"
-        "          nursing requests of which the --pending N newest still wait for the unit.\n"
+        "          revenues (20000), N medicines and supplies (5000), N hemodialysis\n"
+        "          treatment records (20000) and N assessment lines (200000), and reverses N\n"
+        "          of every thousand charge lines (0); --walk-ins N adds N walk-in patients\n"
+        "          besides; with --requests, N nursing requests of which the --pending N\n"
+        "          newest still wait for the unit.\n"
         "The seeded users' password comes from TALVENKEL_SANDBOX_PASSWORD, or is asked for.\n");
     if (arguments.size() < 3) {
         err << usage;
@@ -282,6 +283,7 @@ int SandboxCreator::commandLine(const QStringList &arguments)
                 {"--treatments", &SandboxGenerator::Counts::treatments},
                 {"--reversals", &SandboxGenerator::Counts::reversalsPerThousand},
                 {"--medicines", &SandboxGenerator::Counts::medicines},
+                {"--assessments", &SandboxGenerator::Counts::assessments},
             };
             for (const auto &o : options)
                 if (a == QLatin1String(o.option))
@@ -332,8 +334,8 @@ int SandboxCreator::commandLine(const QStringList &arguments)
             const SandboxGenerator::Result r = SandboxGenerator::generate(folder, counts);
             out << "Added " << r.patients << " patients (" << r.admissions << " admissions, " << r.visits
                 << " out-patient visits), " << r.charges << " charge lines (" << r.reversals << " reversed), " << r.revenues
-                << " other revenues, " << r.treatments << " treatment records and " << r.medicines
-                << " medicines and supplies in "
+                << " other revenues, " << r.treatments << " treatment records, " << r.medicines << " medicines and supplies and "
+                << r.assessments << " assessment lines in "
                 << QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) << " s\n";
             if (walkIns > 0)
                 out << "Added " << SandboxGenerator::addWalkIns(folder, walkIns) << " walk-in patients\n";

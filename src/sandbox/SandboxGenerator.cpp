@@ -5,6 +5,7 @@
 #include "platform/db/SqliteBackend.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QStringList>
 #include <cstdio>
 #include <random>
@@ -565,19 +566,98 @@ void fillReversals(Fill &f)
     f.result.reversals = reverseCharges(f.db, f.counts.reversalsPerThousand);
 }
 
+// Cash assessments of one to four lines each, numbered on from the counter: most wait for
+// payment, some are paid (a receipt "OR-" + number as RefNum, the status the receipt or
+// the payment date), a few are revoked. Names are drawn like the patients' last names, so
+// a last-name prefix finds a small set.
+qint64 addAssessments(Db &db, std::mt19937 &rng, qint64 lines)
+{
+    if (lines <= 0)
+        return 0;
+    auto pick = [&rng](size_t n) { return size_t(rng() % n); };
+    sqlite3_stmt *ins = db.prepare(
+        "INSERT INTO BILLING.tbCashAssessment (AssessNum, RefNum, RevenueID, Name, HospNum, IdNum, ItemID, Description, Quantity, "
+        "Amount, Status, SectionID, UserID, DoctorID, DoctorName, TransDate) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, '', ?6, ?7, ?8, ?9, ?10, 'HC', ?11, ?12, ?13, ?14)");
+    qint64 number = qMax<qint64>(db.scalar("SELECT AssessmentNum FROM BILLING.tbAssessmentNum"), 1);
+    const qint64 receiptBase = 300000 + db.scalar("SELECT count(*) FROM BILLING.tbCashAssessment");
+    const char *users[] = {"1001", "1002", "1003"};
+    const qint64 start = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).toSecsSinceEpoch();
+    qint64 added = 0;
+    while (added < lines) {
+        const QByteArray assess = QByteArray::number(number++);
+        const bool male = pick(2) == 0;
+        const QByteArray name = SandboxGenerator::lastName(quint32(rng())).toLatin1() + ", "
+                                + (male ? kFirstMale[pick(count(kFirstMale))] : kFirstFemale[pick(count(kFirstFemale))]);
+        const QByteArray hosp = "W" + QByteArray::number(qint64(pick(900000))).rightJustified(6, '0');
+        const qint64 when = start + qint64(pick(size_t(3) * 365 * 86400));
+        const size_t state = pick(20);
+        QByteArray ref, status;
+        if (state < 12) {
+            status = "FOR PAYMENT";
+        } else if (state < 16) {
+            ref = "OR-" + QByteArray::number(receiptBase + added);
+            status = ref;
+        } else if (state < 19) {
+            ref = "OR-" + QByteArray::number(receiptBase + added);
+            status = QDateTime::fromSecsSinceEpoch(when + 3600).date().toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+        } else {
+            status = "REVOKED";
+        }
+        const QByteArray doctor = kDoctors[pick(count(kDoctors))];
+        const qint64 n = qMin<qint64>(lines - added, qint64(1 + pick(4)));
+        for (qint64 l = 0; l < n; ++l) {
+            const bool supply = pick(4) == 0;
+            const QByteArray dept = supply ? "HD" : "HC";
+            const QByteArray item = supply ? QByteArray(kSupplies[pick(count(kSupplies))])
+                                           : "HC00" + QByteArray::number(qint64(1 + pick(7)));
+            const double qty = supply ? double(1 + pick(3)) : 1.0;
+            Db::bind(ins, 1, assess);
+            if (ref.isEmpty())
+                Db::bindNull(ins, 2);
+            else
+                Db::bind(ins, 2, ref);
+            Db::bind(ins, 3, dept);
+            Db::bind(ins, 4, name);
+            Db::bind(ins, 5, hosp);
+            Db::bind(ins, 6, item);
+            Db::bind(ins, 7, supply ? "DIALYSIS SUPPLY " + item : QByteArray("HEMODIALYSIS SERVICE"));
+            Db::bind(ins, 8, qty);
+            Db::bind(ins, 9, qty * double(300 + pick(40) * 50));
+            Db::bind(ins, 10, status);
+            Db::bind(ins, 11, users[pick(3)]);
+            Db::bind(ins, 12, doctor);
+            Db::bind(ins, 13, "DR. " + doctor);
+            Db::bind(ins, 14, isoDateTime(when + l));
+            db.step(ins, "adding assessment lines");
+            ++added;
+        }
+    }
+    sqlite3_stmt *next = db.prepare("UPDATE BILLING.tbAssessmentNum SET AssessmentNum = ?1");
+    sqlite3_bind_int64(next, 1, number);
+    db.step(next, "updating the assessment number");
+    return added;
+}
+
+void fillAssessments(Fill &f)
+{
+    f.result.assessments = addAssessments(f.db, f.rng, f.counts.assessments);
+}
+
 // The fill steps, in order. Another kind of record is one more step here (after the steps
 // whose records it uses, reading f.visits for the admissions and visits), one more number
 // in Counts and Result, and one more line in the command line's option table
 // (SandboxCreator::commandLine).
 using Step = void (*)(Fill &);
-const Step kSteps[] = {fillRevenues, fillMedicines, fillPatients, fillCharges, fillTreatments, fillReversals};
+const Step kSteps[] = {fillRevenues, fillMedicines, fillPatients, fillCharges, fillTreatments, fillReversals, fillAssessments};
 } // namespace
 
 SandboxGenerator::Result SandboxGenerator::generate(const QString &folder, const Counts &counts)
 {
     if (!SandboxCreator::exists(folder))
         throw DbError(DbError::NotOpen, QStringLiteral("There is no sandbox in \"%1\" to fill.").arg(folder));
-    if (counts.patients < 0 || counts.charges < 0 || counts.revenues < 0 || counts.treatments < 0 || counts.medicines < 0)
+    if (counts.patients < 0 || counts.charges < 0 || counts.revenues < 0 || counts.treatments < 0 || counts.medicines < 0
+        || counts.assessments < 0)
         throw DbError(DbError::BadValue, QStringLiteral("The counts must not be negative."));
     Db db(folder);
     Result result;

@@ -15,15 +15,16 @@ public:
         qint64 patients = 200000;
         qint64 charges = 1000000;
         qint64 revenues = 20000;
-        qint64 medicines = 5000;   // medicines and supplies, split over stock locations 1 and 52
         qint64 treatments = 20000;   // hemodialysis treatment records, on the generated visits
+        qint64 medicines = 5000;     // medicines and supplies, split over stock locations 1 and 52
+        qint64 assessments = 200000; // assessment lines
         // Reversals of posted lines, per thousand charge lines (0 to 1000).
         qint64 reversalsPerThousand = 0;
     };
     struct Result
     {
         qint64 patients = 0, admissions = 0, visits = 0, charges = 0, revenues = 0, treatments = 0, reversals = 0,
-               medicines = 0;
+               medicines = 0, assessments = 0;
     };
 
     // The folder must hold a complete sandbox. Throws DbError when a file cannot be opened

@@ -1,6 +1,8 @@
 #include "frmMain.h"
 
 #include "frmAbout.h"
+#include "assessments/frmAssessStatus.h"
+#include "assessments/frmAssessment.h"
 #include "patients/frmLedger.h"
 #include "reports/frmCensus.h"
 #include "reports/frmReportRange.h"
@@ -454,7 +456,8 @@ bool frmMain::setUpSession()
 
 void frmMain::mnuAssessment_Click()
 {
-    // frmAssessment, modal.
+    frmAssessment w(this);
+    w.exec();
 }
 
 void frmMain::mnuInTransactionEntry_Click()
@@ -524,7 +527,8 @@ void frmMain::mnuMLedger_Click()
 
 void frmMain::mnuReportStatus_Click()
 {
-    // frmAssessStatus, modal.
+    frmAssessStatus w(this);
+    w.exec();
 }
 
 void frmMain::mnuListCharges_Click()

@@ -562,7 +562,7 @@ QString ReportLayout::cellText(const Report &r, qsizetype row, int col)
     if (f.isEmpty())
         return v;
     if (f == QLatin1String("amount"))
-        return v.trimmed().isEmpty() ? v : Amount::parse(v).toString();
+        return v.trimmed().isEmpty() ? v : Amount::fromText(v).toString();
     if (f == QLatin1String("date"))
         return ValueRules::formatDateText(v);
     if (f == QLatin1String("number") && ValueRules::isNumeric(v))
@@ -737,7 +737,7 @@ int Report::layOut()
             else if (!m_columns.empty())
                 add(Detail, r, -1, QString());
             for (size_t i = 0; i < sumCols.size(); ++i) {
-                const Amount v = sumCols[i] >= 0 ? Amount::parse(rows.value(r, sumCols[i])) : Amount();
+                const Amount v = sumCols[i] >= 0 ? Amount::fromText(rows.value(r, sumCols[i])) : Amount();
                 groupSums[i] += v;
                 totals[i] += v;
             }

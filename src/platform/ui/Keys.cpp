@@ -31,6 +31,25 @@ public:
     }
 };
 
+class TypingLimitFilter : public QObject
+{
+public:
+    TypingLimitFilter(QLineEdit *box, int limit) : QObject(box), m_box(box), m_limit(limit) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (text.isEmpty() || !text.at(0).isPrint())
+            return false;
+        return m_box->text().size() - m_box->selectedText().size() + text.size() > m_limit;
+    }
+
+private:
+    QLineEdit *m_box;
+    int m_limit;
+};
+
 class EnterFilter : public QObject
 {
 public:
@@ -121,3 +140,8 @@ void sendTab(QWidget *w)
         next->setFocus(Qt::TabFocusReason);
 }
 } // namespace Keys
+
+void Keys::limitTyping(QLineEdit *box, int characters)
+{
+    box->installEventFilter(new TypingLimitFilter(box, characters));
+}

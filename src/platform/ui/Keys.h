@@ -18,6 +18,9 @@ void onEnter(QWidget *box, std::function<void()> action);
 // Moves the focus from w to the next control in tab order, as a Tab keystroke does.
 void sendTab(QWidget *w);
 bool isEnter(int key);
+// Typing stops at that many characters; the program itself may still write a longer text
+// into the box (a box's own length limit would cut what the program writes).
+void limitTyping(QLineEdit *box, int characters);
 // Enter on a focused button presses it, as on the unit's desktops, also in windows that
 // are not dialogs (where Qt leaves Enter to the default button). Check boxes and option
 // buttons are left alone: in a dialog Enter on them presses its default button. Installed once for the

@@ -95,4 +95,22 @@ QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, i
     f->setGeometry(Twips::rect(l, t, w, h));
     return f;
 }
+
+QLabel *banner(QWidget *parent, const QString &caption, int widthTwips, int heightTwips)
+{
+    auto *band = new QLabel(caption, parent);
+    band->setObjectName(QStringLiteral("lblTitle"));
+    band->setGeometry(Twips::rect(0, 0, widthTwips, heightTwips));
+    band->setAutoFillBackground(true);
+    QPalette p = band->palette();
+    p.setColor(QPalette::Window, colorFromBgr(0x800000));
+    p.setColor(QPalette::WindowText, Qt::white);
+    band->setPalette(p);
+    QFont f = band->font();
+    f.setBold(true);
+    f.setPointSize(13);
+    band->setFont(f);
+    band->setContentsMargins(Twips::toPixels(180), 0, Twips::toPixels(180), 0);
+    return band;
+}
 } // namespace WindowPlacement

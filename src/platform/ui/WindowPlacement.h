@@ -27,4 +27,6 @@ QLineEdit *textBox(QWidget *parent, const QString &name, int l, int t, int w, in
 // The window's title banner: large bold white text on dark blue, centred.
 QLabel *banner(QWidget *parent, const QString &text, int l, int t, int w, int h);
 QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int l, int t, int w, int h);
+// The title band across a window's top: bold white on dark blue, named lblTitle.
+QLabel *banner(QWidget *parent, const QString &caption, int widthTwips, int heightTwips);
 } // namespace WindowPlacement
