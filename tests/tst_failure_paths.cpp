@@ -4,9 +4,11 @@
 
 #include "ChargeFixture.h"
 #include "ShellFixture.h"
+#include "tst_patients_fixture.h"
 
 #include "assessments/frmAssessment.h"
 #include "charges/frmListCharges.h"
+#include "patients/frmSearchPatient.h"
 #include "patients/frmWalkIn.h"
 #include "reports/frmReportRange.h"
 #include "platform/db/SqliteBackend.h"
@@ -18,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QThread>
+#include <QTreeWidget>
 #include <QtTest>
 #include <cstdio>
 #include <functional>
@@ -339,6 +342,37 @@ private slots:
         QTest::mouseClick(w->cmdView, Qt::LeftButton);
         QCOMPARE(desk.boxes.texts(), QStringList());
         QCOMPARE(shown, 1);
+    }
+
+    // The picker's search while the patient database is locked: the list stays empty with
+    // the text typed, and the same press lists the patients when it is free again.
+    void pickerSearch()
+    {
+        Program desk;
+        QVERIFY(desk.main);
+        PatientFixture::add(desk.db());
+        session().gSearchMode = QStringLiteral("List");
+        session().gPatientType = QStringLiteral("I");
+        frmSearchPatient *p = frmSearchPatient::open();
+        QVERIFY(p);
+        QTest::qWait(0);
+        p->txtLastName->setFocus();
+        QTest::keyClicks(p->txtLastName, QStringLiteral("xan"));
+
+        Outage outage(QStringLiteral("locked"), desk.file(QStringLiteral("PATIENT_DATA")));
+        QVERIFY(outage.begin());
+        QTest::mouseClick(p->cmdSearch, Qt::LeftButton);
+        outage.end();
+
+        QCOMPARE(desk.boxes.count(), 1);
+        QVERIFY2(desk.boxes.last().contains(outage.expectedWords()), qPrintable(desk.boxes.last()));
+        QCOMPARE(p->txtLastName->text(), QStringLiteral("XAN"));
+        QCOMPARE(p->ListView1->topLevelItemCount(), 0);
+
+        desk.boxes.clear();
+        QTest::mouseClick(p->cmdSearch, Qt::LeftButton);
+        QCOMPARE(desk.boxes.texts(), QStringList());
+        QVERIFY(p->ListView1->topLevelItemCount() > 0);
     }
 };
 
