@@ -319,7 +319,7 @@ class tst_monkey : public QObject
     // The complete windows that no menu opens, opened as their callers would.
     void openUnlistedWindow(frmMain *main)
     {
-        const int which = pick(7);
+        const int which = pick(8);
         g_log.add(QStringLiteral("open unlisted window %1").arg(which));
         auto modal = [](QDialog *d) {
             d->setAttribute(Qt::WA_DeleteOnClose);
@@ -343,6 +343,10 @@ class tst_monkey : public QObject
             break;
         case 5:
             session().showChild(session().window<frmRates>());
+            break;
+        case 6:
+            // A double-click on the pending-request indicator.
+            main->Image1_DblClick();
             break;
         default:
             session().showChild(session().window<frmReprint>());
