@@ -148,7 +148,7 @@ inline int run(const QString &folder, const QString &programFolder, const QStrin
 // Starts `desks` processes of this program in desk mode, waits for all, and gives every
 // line they printed.
 inline QStringList runDesks(const QString &program, const QString &folder, int desks, int slips,
-                            const QStringList &extra = {})
+                            const QStringList &extra = {}, int waitMs = 600000)
 {
     QList<QProcess *> children;
     for (int d = 0; d < desks; ++d) {
@@ -161,7 +161,7 @@ inline QStringList runDesks(const QString &program, const QString &folder, int d
     }
     QStringList lines;
     for (QProcess *p : children) {
-        p->waitForFinished(600000);
+        p->waitForFinished(waitMs);
         lines << QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (p->exitCode() != 0)
             lines << QStringLiteral("desk failed with %1").arg(p->exitCode());

@@ -28,7 +28,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         const QStringList lines = DeskRun::runDesks(QCoreApplication::applicationFilePath(), sb.folder(), desks,
-                                                    rounds, {QStringLiteral("--seconds"), QString::number(seconds)});
+                                                    rounds, {QStringLiteral("--seconds"), QString::number(seconds)},
+                                                    (seconds + 600) * 1000);
         const double elapsed = clock.elapsed() / 1000.0;
 
         QHash<QString, QSet<QString>> numbers;   // kind -> numbers given
@@ -46,6 +47,8 @@ private slots:
         QVERIFY(counts.value(QStringLiteral("post")) >= desks * rounds);
         QCOMPARE(counts.value(QStringLiteral("assess")), counts.value(QStringLiteral("post")));
         QCOMPARE(counts.value(QStringLiteral("cancel")), counts.value(QStringLiteral("post")));
+        // One line of five is cancelled per round: the slip just posted is always listed.
+        QCOMPARE(counts.value(QStringLiteral("reprint")), counts.value(QStringLiteral("post")));
         const int documents = counts.value(QStringLiteral("post")) + counts.value(QStringLiteral("assess"))
                               + counts.value(QStringLiteral("cancel")) + counts.value(QStringLiteral("reprint"));
         std::fprintf(stderr, "%d desks: %d slips, %d assessments, %d cancellations, %d re-prints in %.1f s: %.1f documents/s\n",
@@ -86,6 +89,10 @@ int main(int argc, char *argv[])
                                     QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]).toInt(),
                                     QString::fromLocal8Bit(argv[6]).toInt());
     }
+    // QtTest stops a test function after five minutes unless told otherwise.
+    const int seconds = qEnvironmentVariableIntValue("TALVENKEL_DESKS_SECONDS");
+    if (seconds > 0 && !qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number((seconds + 600) * 1000));
     QApplication app(argc, argv);
     tst_desks_e2e t;
     return QTest::qExec(&t, argc, argv);
