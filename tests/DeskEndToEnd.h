@@ -28,16 +28,8 @@ inline int runEndToEnd(const QString &folder, const QString &programFolder, cons
                        int seconds)
 {
     Session &s = session();
-    s.reset();
-    s.setAppPath(programFolder);
-    try {
-        s.gConnection = Connection::openSandbox(folder);
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.Description()));
+    if (!openDesk(folder, programFolder))
         return 2;
-    }
-    s.gConnection->setCommandTimeout(30);
-    giveComponents();
     QString lastMessage;
     MessageBox::setAnswerer([&](const MessageBox::Shown &m) {
         lastMessage = m.text;

@@ -110,7 +110,9 @@ inline bool postSlip(frmPostCharges &w, const QString &mark, int i, const QStrin
     return true;
 }
 
-inline int run(const QString &folder, const QString &programFolder, const QString &desk, int slips)
+// A fresh session on the shared sandbox with the components charge entry uses; false (and
+// why, on the error channel) when the sandbox does not open.
+inline bool openDesk(const QString &folder, const QString &programFolder)
 {
     Session &s = session();
     s.reset();
@@ -119,10 +121,18 @@ inline int run(const QString &folder, const QString &programFolder, const QStrin
         s.gConnection = Connection::openSandbox(folder);
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Description()));
-        return 2;
+        return false;
     }
     s.gConnection->setCommandTimeout(30);
     giveComponents();
+    return true;
+}
+
+inline int run(const QString &folder, const QString &programFolder, const QString &desk, int slips)
+{
+    Session &s = session();
+    if (!openDesk(folder, programFolder))
+        return 2;
     QString lastMessage;
     MessageBox::setAnswerer([&](const MessageBox::Shown &m) {
         lastMessage = m.text;

@@ -58,21 +58,24 @@ private slots:
 
         auto c = sb.connect();
         // Every slip whole under its number, every assessment one line under its number.
-        const RecordSet perSlip = c->execute(QStringLiteral(
-            "select RefNum, count(*) from Clinical_Area..tbEarCareCharges "
-            "where TransType = 'D' and Description like 'DESK-%' group by RefNum"));
-        QCOMPARE(int(perSlip.RecordCount()), numbers.value(QStringLiteral("post")).size());
-        for (qsizetype r = 0; r < perSlip.RecordCount(); ++r) {
-            QCOMPARE(perSlip.value(r, 1), QStringLiteral("5"));
-            QVERIFY(numbers.value(QStringLiteral("post")).contains(perSlip.value(r, 0)));
-        }
-        const RecordSet perAssessment = c->execute(QStringLiteral(
-            "select AssessNum, count(*) from BILLING..tbCashAssessment where Name like 'DESK%' group by AssessNum"));
-        QCOMPARE(int(perAssessment.RecordCount()), numbers.value(QStringLiteral("assess")).size());
-        for (qsizetype r = 0; r < perAssessment.RecordCount(); ++r) {
-            QCOMPARE(perAssessment.value(r, 1), QStringLiteral("1"));
-            QVERIFY(numbers.value(QStringLiteral("assess")).contains(perAssessment.value(r, 0)));
-        }
+        const auto eachWhole = [&](const QString &sql, const QString &kind, const QString &lines) {
+            const RecordSet per = c->execute(sql);
+            QCOMPARE(int(per.RecordCount()), numbers.value(kind).size());
+            for (qsizetype r = 0; r < per.RecordCount(); ++r) {
+                QCOMPARE(per.value(r, 1), lines);
+                QVERIFY(numbers.value(kind).contains(per.value(r, 0)));
+            }
+        };
+        eachWhole(QStringLiteral("select RefNum, count(*) from Clinical_Area..tbEarCareCharges "
+                                 "where TransType = 'D' and Description like 'DESK-%' group by RefNum"),
+                  QStringLiteral("post"), QStringLiteral("5"));
+        if (QTest::currentTestFailed())
+            return;
+        eachWhole(QStringLiteral("select AssessNum, count(*) from BILLING..tbCashAssessment "
+                                 "where Name like 'DESK%' group by AssessNum"),
+                  QStringLiteral("assess"), QStringLiteral("1"));
+        if (QTest::currentTestFailed())
+            return;
         // Each cancelled line is credited back once.
         const RecordSet credited = c->execute(QStringLiteral(
             "select count(distinct LineRef) from INVENTORY..tbInvStockCard where TransType = 'C'"));
