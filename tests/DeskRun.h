@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <functional>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cstdio>
@@ -54,7 +55,64 @@ inline void giveComponents()
     s.gDrugList = std::make_shared<clsListGeneric>();
 }
 
-inline int run(const QString &folder, const QString &programFolder, const QString &desk, int slips)
+// Presses `save` again a moment later while another desk holds the database or takes the
+// number first, as a cashier would; false when it has not saved within a minute.
+inline bool retrySave(const std::function<bool()> &save, const QString &lastMessage)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        bool saved = false;
+        try {
+            saved = save();
+        } catch (const DbError &e) {
+            if (e.Number() != DbError::Busy)
+                throw;
+        }
+        if (saved)
+            return true;
+        if (waited.elapsed() > 60000) {
+            std::fprintf(stderr, "%s\n", qPrintable(lastMessage));
+            return false;
+        }
+        QThread::msleep(1 + QRandomGenerator::global()->bounded(10));
+    }
+}
+
+// The desk lines on a slip: how many are slip `i`'s of this desk, or -1 when the slip shows
+// any other slip's or desk's line.
+inline int ownLines(const QString &slip, const QString &mark, int i)
+{
+    static const QRegularExpression anyMark(QStringLiteral("DESK-[^-<]+-\\d+-\\d"));
+    int own = 0;
+    for (auto it = anyMark.globalMatch(slip); it.hasNext();) {
+        if (!it.next().captured(0).startsWith(mark + QString::number(i) + QLatin1Char('-')))
+            return -1;
+        ++own;
+    }
+    return own;
+}
+
+// Saves slip `i` of five lines marked `mark` on the posting window and gives the slip
+// printed.
+inline bool postSlip(frmPostCharges &w, const QString &mark, int i, const QString &lastMessage, QString &slip)
+{
+    for (int r = 1; r <= 5; ++r) {
+        w.grdTable->setTextMatrix(r, ChargeGridEditor::colDepartment, QStringLiteral("ER"));
+        w.grdTable->setTextMatrix(r, ChargeGridEditor::colParticular, mark + QStringLiteral("%1-%2").arg(i).arg(r));
+        w.grdTable->setTextMatrix(r, 4, QStringLiteral("1"));
+        w.grdTable->setTextMatrix(r, ChargeGridEditor::colAmount, QStringLiteral("%1.00").arg(r * 10));
+    }
+    if (!retrySave([&] { return w.SaveCharges(); }, lastMessage))
+        return false;
+    Session &s = session();
+    slip = s.gReport ? s.gReport->renderedFragments().join(QLatin1Char('\n')) : QString();
+    return true;
+}
+
+// A fresh session on the shared sandbox with the components charge entry uses; false (and
+// why, on the error channel) when the sandbox does not open.
+inline bool openDesk(const QString &folder, const QString &programFolder)
 {
     Session &s = session();
     s.reset();
@@ -63,10 +121,18 @@ inline int run(const QString &folder, const QString &programFolder, const QStrin
         s.gConnection = Connection::openSandbox(folder);
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Description()));
-        return 2;
+        return false;
     }
     s.gConnection->setCommandTimeout(30);
     giveComponents();
+    return true;
+}
+
+inline int run(const QString &folder, const QString &programFolder, const QString &desk, int slips)
+{
+    Session &s = session();
+    if (!openDesk(folder, programFolder))
+        return 2;
     QString lastMessage;
     MessageBox::setAnswerer([&](const MessageBox::Shown &m) {
         lastMessage = m.text;
@@ -78,42 +144,10 @@ inline int run(const QString &folder, const QString &programFolder, const QStrin
     w->receivePatient(p);
     const QString mark = QStringLiteral("DESK-") + desk + QLatin1Char('-');
     for (int i = 0; i < slips; ++i) {
-        for (int r = 1; r <= 5; ++r) {
-            w->grdTable->setTextMatrix(r, ChargeGridEditor::colDepartment, QStringLiteral("ER"));
-            w->grdTable->setTextMatrix(r, ChargeGridEditor::colParticular, mark + QStringLiteral("%1-%2").arg(i).arg(r));
-            w->grdTable->setTextMatrix(r, 4, QStringLiteral("1"));
-            w->grdTable->setTextMatrix(r, ChargeGridEditor::colAmount, QStringLiteral("%1.00").arg(r * 10));
-        }
-        // Another desk holding the database or taking the number first: the cashier
-        // presses Save/Print again, a moment later.
-        QElapsedTimer waited;
-        waited.start();
-        for (;;) {
-            bool saved = false;
-            try {
-                saved = w->SaveCharges();
-            } catch (const DbError &e) {
-                if (e.Number() != DbError::Busy)
-                    throw;
-            }
-            if (saved)
-                break;
-            if (waited.elapsed() > 60000) {
-                std::fprintf(stderr, "%s\n", qPrintable(lastMessage));
-                return 3;
-            }
-            QThread::msleep(1 + QRandomGenerator::global()->bounded(10));
-        }
-        const QString slip = s.gReport ? s.gReport->renderedFragments().join(QLatin1Char('\n')) : QString();
-        static const QRegularExpression anyMark(QStringLiteral("DESK-[^-<]+-\\d+-\\d"));
-        int own = 0, other = 0;
-        for (auto it = anyMark.globalMatch(slip); it.hasNext();) {
-            if (it.next().captured(0).startsWith(mark + QString::number(i) + QLatin1Char('-')))
-                ++own;
-            else
-                ++other;
-        }
-        std::printf("%s %s\n", qPrintable(s.gChargeSlipNo), own == 5 && other == 0 ? "ok" : "bad");
+        QString slip;
+        if (!postSlip(*w, mark, i, lastMessage, slip))
+            return 3;
+        std::printf("%s %s\n", qPrintable(s.gChargeSlipNo), ownLines(slip, mark, i) == 5 ? "ok" : "bad");
         std::fflush(stdout);
     }
     MessageBox::setAnswerer({});
@@ -121,22 +155,23 @@ inline int run(const QString &folder, const QString &programFolder, const QStrin
     return 0;
 }
 
-// Starts `desks` processes of this program running run(), waits for all, and gives every
+// Starts `desks` processes of this program in desk mode, waits for all, and gives every
 // line they printed.
-inline QStringList runDesks(const QString &program, const QString &folder, int desks, int slips)
+inline QStringList runDesks(const QString &program, const QString &folder, int desks, int slips,
+                            const QStringList &extra = {}, int waitMs = 600000)
 {
     QList<QProcess *> children;
     for (int d = 0; d < desks; ++d) {
         auto *p = new QProcess;
         p->setProgram(program);
-        p->setArguments({QStringLiteral("--desk"), folder, QString::number(d), QString::number(slips)});
+        p->setArguments(QStringList{QStringLiteral("--desk"), folder, QString::number(d), QString::number(slips)} + extra);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start();
         children << p;
     }
     QStringList lines;
     for (QProcess *p : children) {
-        p->waitForFinished(600000);
+        p->waitForFinished(waitMs);
         lines << QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (p->exitCode() != 0)
             lines << QStringLiteral("desk failed with %1").arg(p->exitCode());

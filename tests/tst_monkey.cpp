@@ -9,6 +9,7 @@
 //   TALVENKEL_MONKEY_SEED     the seed (default: from the clock)
 // After the run the sandbox must pass the consistency check of the desk's documents.
 
+#include "Consistency.h"
 #include "ShellFixture.h"
 
 #include "platform/db/Connection.h"
@@ -318,7 +319,7 @@ class tst_monkey : public QObject
     // The complete windows that no menu opens, opened as their callers would.
     void openUnlistedWindow(frmMain *main)
     {
-        const int which = pick(7);
+        const int which = pick(8);
         g_log.add(QStringLiteral("open unlisted window %1").arg(which));
         auto modal = [](QDialog *d) {
             d->setAttribute(Qt::WA_DeleteOnClose);
@@ -342,6 +343,10 @@ class tst_monkey : public QObject
             break;
         case 5:
             session().showChild(session().window<frmRates>());
+            break;
+        case 6:
+            // A double-click on the pending-request indicator.
+            main->Image1_DblClick();
             break;
         default:
             session().showChild(session().window<frmReprint>());
@@ -391,33 +396,6 @@ class tst_monkey : public QObject
     }
 
     // The sandbox's documents after the run: consistent whatever was typed.
-    void checkConsistency(Connection &c)
-    {
-        // No charge line carries a slip number the counter has not yet given out.
-        const RecordSet counter = c.execute(QStringLiteral("SELECT ChargeSlip FROM Clinical_Area..tbEarCareChargeSlip"));
-        QCOMPARE(counter.RecordCount(), qsizetype(1));
-        const qlonglong next = counter.value(0, 0).toLongLong();
-        const RecordSet beyond = c.execute(
-            QStringLiteral("SELECT COUNT(*) FROM Clinical_Area..tbEarCareCharges WHERE TransType = 'D' AND RefNum LIKE 'H%C' "
-                           "AND CAST(substr(RefNum, 2, length(RefNum) - 2) AS INTEGER) >= ?"),
-            {next});
-        QCOMPARE(beyond.value(0, 0).toLongLong(), 0LL);
-        // No line is reversed more often than it was charged.
-        const RecordSet overReversed = c.execute(QStringLiteral(
-            "SELECT COUNT(*) FROM (SELECT IdNum, ItemID, RefNum, RevenueID, "
-            "SUM(CASE WHEN TransType = 'C' THEN 1 ELSE 0 END) AS reversed, "
-            "SUM(CASE WHEN TransType = 'D' THEN 1 ELSE 0 END) AS charged "
-            "FROM Clinical_Area..tbEarCareCharges GROUP BY IdNum, ItemID, RefNum, RevenueID) WHERE reversed > charged"));
-        QCOMPARE(overReversed.value(0, 0).toLongLong(), 0LL);
-        // One assessment counter row, above every stored assessment number.
-        const RecordSet assessCounter = c.execute(QStringLiteral("SELECT AssessmentNum FROM BILLING..tbAssessmentNum"));
-        QCOMPARE(assessCounter.RecordCount(), qsizetype(1));
-        const RecordSet assessBeyond = c.execute(
-            QStringLiteral("SELECT COUNT(*) FROM BILLING..tbCashAssessment WHERE CAST(AssessNum AS INTEGER) >= ?"),
-            {assessCounter.value(0, 0).toLongLong()});
-        QCOMPARE(assessBeyond.value(0, 0).toLongLong(), 0LL);
-    }
-
 private slots:
     void randomInputRun()
     {
@@ -484,7 +462,7 @@ private slots:
 
         closeMain();
         auto c = sb.connect();
-        checkConsistency(*c);
+        Consistency::check(*c);
         if (QTest::currentTestFailed())
             g_log.dump(2);
     }

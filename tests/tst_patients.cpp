@@ -814,6 +814,8 @@ private slots:
         list->mshflexList->setTextMatrix(2, 3, QStringLiteral("DIALYZER"));
         list->mshflexList->setRow(2);
         list->mshflexList->setCol(3);
+        // The posting window is open too, and in front of the list.
+        session().showChild(session().window<frmPostCharges>());
         p->ListView1->setFocus();
         QTest::keyClick(p->ListView1, Qt::Key_X, Qt::NoModifier);
         QVERIFY(pickerGone());
@@ -825,6 +827,8 @@ private slots:
         QVERIFY(list->mshflexList->TextMatrix(2, 3).isEmpty());
         QCOMPARE(list->mshflexList->Row(), 0);
         QCOMPARE(list->mshflexList->Col(), 0);
+        // The window that took the patient is the one in front, not the posting window.
+        QCOMPARE(m_main->mdiArea()->activeSubWindow()->widget(), list);
         TestSupport::saveShot(list, QStringLiteral("patients_list_header"));
     }
 

@@ -46,6 +46,8 @@ ChargeGridEditor::ChargeGridEditor(FlexGrid *grid, QLineEdit *entry, QLineEdit *
     m_entry->setText(QStringLiteral("Entry"));
     m_entry->hide();
     m_entry->setFocusPolicy(Qt::ClickFocus);   // outside the tab order
+    m_entryObject = m_entry.data();
+    m_gridObject = m_grid.data();
     m_entry->installEventFilter(this);
     m_grid->installEventFilter(this);
     connect(m_entry, &QLineEdit::textChanged, this, &ChargeGridEditor::onEntryTextChanged);
@@ -270,14 +272,14 @@ void ChargeGridEditor::onUserMovedCell()
 
 bool ChargeGridEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_entry) {
+    if (watched == m_entryObject) {
         if (event->type() == QEvent::FocusIn) {
             // Gaining the focus from elsewhere; moving while focused sends nothing.
             onEntryFocused();
         } else if (event->type() == QEvent::KeyPress) {
             return onKeyPress(static_cast<QKeyEvent *>(event));
         }
-    } else if (watched == m_grid && event->type() == QEvent::FocusIn) {
+    } else if (watched == m_gridObject && event->type() == QEvent::FocusIn) {
         // A press places the overlay itself, once the pressed cell is current.
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
             placeEntry();

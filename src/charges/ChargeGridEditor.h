@@ -127,6 +127,10 @@ private:
 
     QPointer<FlexGrid> m_grid;
     QPointer<QLineEdit> m_entry;
+    // The same two as plain objects, to tell which one an event is for: a widget being
+    // destroyed still sends events, when it is no longer a FlexGrid or a QLineEdit.
+    const QObject *m_gridObject = nullptr;
+    const QObject *m_entryObject = nullptr;
     QPointer<QLineEdit> m_totalBox;
     Layout m_layout;
     std::unique_ptr<clsRevenueCode> m_revenueCode;
