@@ -19,13 +19,10 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QThread>
 #include <QTreeWidget>
 #include <QtTest>
-#include <cstdio>
 #include <functional>
 #include <memory>
-#include <sqlite3.h>
 
 namespace {
 // One way of making a database unavailable, and of giving it back.
@@ -376,22 +373,10 @@ private slots:
     }
 };
 
-// Child mode: holds a database file locked (no reader or writer gets in) until killed.
-static int holdLock(const char *file)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(file, &db) != SQLITE_OK || sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return 2;
-    std::printf("locked\n");
-    std::fflush(stdout);
-    for (;;)
-        QThread::sleep(1);
-}
-
 int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0)
-        return holdLock(argv[2]);
+        return TestSupport::holdLock(argv[2]);
     QApplication app(argc, argv);
     tst_failure_paths tc;
     return QTest::qExec(&tc, argc, argv);
