@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QThread>
 #include <QWidget>
+#include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 QString templateFolder()
@@ -79,3 +82,14 @@ QString saveShot(QWidget *w, const QString &name)
     return path;
 }
 } // namespace TestSupport
+
+int TestSupport::holdLock(const char *file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(file, &db) != SQLITE_OK || sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 2;
+    std::printf("locked\n");
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}

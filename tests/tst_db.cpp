@@ -658,22 +658,10 @@ private slots:
     }
 };
 
-// Child mode: holds a database file locked (no reader or writer gets in) until killed.
-static int holdLock(const char *file)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(file, &db) != SQLITE_OK || sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return 2;
-    std::printf("locked\n");
-    std::fflush(stdout);
-    for (;;)
-        QThread::sleep(1);
-}
-
 int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0)
-        return holdLock(argv[2]);
+        return TestSupport::holdLock(argv[2]);
     QCoreApplication app(argc, argv);
     tst_db tc;
     return QTest::qExec(&tc, argc, argv);

@@ -335,7 +335,7 @@ bool frmAssessment::SaveAssessment(QString &number, bool fillSlip)
         const QString why = db && db->Number() == DbError::CounterTaken
             ? QStringLiteral("another desk took the same assessment number at that moment")
             : (db ? db->Description() : QString::fromUtf8(err.what()));
-        MessageBox::show(QStringLiteral("Nothing was saved: %1. The lines are still here; save again.").arg(why),
+        MessageBox::show(nothingSavedMessage(why) + QStringLiteral(" The lines are still here; save again."),
                          MessageBox::Critical, MessageBox::OKOnly, kTitle);
         return false;
     }

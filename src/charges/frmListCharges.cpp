@@ -93,8 +93,8 @@ frmListCharges::frmListCharges(QWidget *parent) : QWidget(parent)
 
     connect(cmdList, &QPushButton::clicked, this, [this] { guarded([this] { Get_Charges(); }); });
     connect(cmdOption[0], &QPushButton::clicked, this, [this] { guarded([this] { reprintChargeSlip(); }); });
-    connect(cmdOption[1], &QPushButton::clicked, this, [this] { guarded([this] { cancelCharge(); }); });
-    connect(mshflexList, &FlexGrid::DblClick, this, [this] { guarded([this] { cancelCharge(); }); });
+    connect(cmdOption[1], &QPushButton::clicked, this, &frmListCharges::cancelAndRelist);
+    connect(mshflexList, &FlexGrid::DblClick, this, &frmListCharges::cancelAndRelist);
 
     Keys::makeUpperCase(txtLastName);
     // Enter moves on and opens the patient picker.
@@ -199,11 +199,20 @@ int frmListCharges::listedRow() const
     return row;
 }
 
-void frmListCharges::cancelCharge()
+// A failed reversal stored nothing and says so; a failure while listing again after a
+// reversal that was stored must not, so the listing runs on its own.
+void frmListCharges::cancelAndRelist()
+{
+    bool reversed = false;
+    if (guardedSave([&] { reversed = cancelCharge(); }) && reversed)
+        guarded([this] { Get_Charges(); });
+}
+
+bool frmListCharges::cancelCharge()
 {
     const int row = listedRow();
     if (row < 0)
-        return;
+        return false;
     QStringList line;
     for (int c = 0; c <= colLineId; ++c)
         line << mshflexList->TextMatrix(row, c);
@@ -227,9 +236,9 @@ void frmListCharges::cancelCharge()
         return false;
     };
     if (refused(connection->callProcedure(verify, verifyArgs)))
-        return;
+        return false;
     if (MessageBox::show(questionMessage(), MessageBox::Question, MessageBox::YesNo) != MessageBox::Yes)
-        return;
+        return false;
 
     // The check is made again inside the reversal's transaction, so that two desks
     // cancelling one line reverse it once.
@@ -239,7 +248,7 @@ void frmListCharges::cancelCharge()
         try {
             if (refused(connection->callProcedure(verify, verifyArgs))) {
                 connection->RollbackTrans();
-                return;
+                return false;
             }
             reverseLine(line);
             connection->CommitTrans();
@@ -248,7 +257,7 @@ void frmListCharges::cancelCharge()
             throw;
         }
     }
-    Get_Charges();
+    return true;
 }
 
 void frmListCharges::reverseLine(const QStringList &line)

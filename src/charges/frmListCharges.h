@@ -32,8 +32,10 @@ public:
     // Fills the list with the charges of the hospital and admission numbers in the header.
     void Get_Charges();
     // Cancels the current line: its remaining amount checked, the question, the reversal
-    // (one transaction that reads the remaining amount again), and the list read again.
-    void cancelCharge();
+    // (one transaction that reads the remaining amount again). True when it was reversed.
+    bool cancelCharge();
+    // Cancels the current line and, once it is reversed, reads the list again.
+    void cancelAndRelist();
     // Prints the current line's charge slip again.
     void reprintChargeSlip();
 

@@ -366,13 +366,8 @@ bool frmPostCharges::SaveCharges()
         c->CommitTrans();
     } catch (const DbError &err) {
         rollBack();
-        QString why = err.Description().trimmed();
-        if (!why.contains(QStringLiteral("Nothing was saved"))) {
-            if (why.endsWith(QLatin1Char('.')))
-                why.chop(1);
-            why = QStringLiteral("Nothing was saved: %1.").arg(why);
-        }
-        MessageBox::show(why + QStringLiteral(" The lines are still here; press Save/Print again."), MessageBox::Critical);
+        MessageBox::show(nothingSavedMessage(err.Description()) + QStringLiteral(" The lines are still here; press Save/Print again."),
+                         MessageBox::Critical);
         return false;
     } catch (...) {
         rollBack();

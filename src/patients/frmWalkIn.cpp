@@ -114,7 +114,7 @@ frmWalkIn::frmWalkIn(QWidget *parent) : QDialog(parent)
     }
     Keys::onEnter(txtZipCode, [this] { guarded([this] { AddressLookup(txtZipCode->text()); }); });
     connect(cmdAddress, &QPushButton::clicked, this, [this] { guarded([this] { AddressLookup(QString()); }); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { guarded([this] { Save(); }); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { guardedSave([this] { Save(); }); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 

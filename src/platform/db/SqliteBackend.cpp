@@ -192,7 +192,7 @@ void SqliteBackend::fail(int rc, const QString &what) const
                                               .arg(what, m.captured(1), m.captured(2)));
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         throw DbError(DbError::Busy,
-                      QStringLiteral("%1: the database is busy (another desk is writing to it). Please try again.").arg(what));
+                      QStringLiteral("The database is busy: another desk is writing to it. Please try again in a moment. (%1)").arg(what));
     if (rc == SQLITE_INTERRUPT)
         throw DbError(DbError::Timeout, QStringLiteral("%1: the database did not answer in time.").arg(what));
     if (rc == SQLITE_READONLY && sqlite3_extended_errcode(m_db) == SQLITE_READONLY_DBMOVED)

@@ -25,3 +25,31 @@ bool guarded(F &&action)
     }
     return false;
 }
+
+// What a failed save tells the cashier: the database error, led by "Nothing was saved" (a
+// save runs as one call or one transaction, so a failure stores none of it).
+inline QString nothingSavedMessage(const QString &description)
+{
+    QString why = description.trimmed();
+    if (why.contains(QLatin1String("Nothing was saved")))
+        return why;
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return QStringLiteral("Nothing was saved: %1.").arg(why);
+}
+
+// guarded() for an action that stores one piece of work: a database error says that
+// nothing was saved.
+template <typename F>
+bool guardedSave(F &&action)
+{
+    try {
+        action();
+        return true;
+    } catch (const DbError &e) {
+        MessageBox::show(nothingSavedMessage(e.Description()), MessageBox::Critical);
+        return false;
+    } catch (...) {
+        return guarded([] { throw; });
+    }
+}
