@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/RecordSet.h"
 #include "platform/report/Report.h"
+#include "platform/text/Amount.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/text/ValueRules.h"
 #include "platform/ui/FlexGrid.h"
@@ -30,7 +31,7 @@
 using namespace WindowPlacement;
 
 namespace {
-enum Col { RefNum = 1, Date, Code, Description, Qty, Amount, Encoder, RevenueID, ColCount };
+enum Col { RefNum = 1, Date, Code, Description, Qty, AmountCol, Encoder, RevenueID, ColCount };
 
 // Keys of the patient-type list: I and O choose and move on, Enter moves on.
 class PatientCodeKeys : public QObject
@@ -213,14 +214,14 @@ void frmReprint::LoadPatientCharges()
     for (qsizetype r = 0; r < rs.RecordCount(); ++r) {
         const int row = int(r) + 1;
         const QDateTime when = ValueRules::toDateTime(rs.value(r, QStringLiteral("TransDate")));
-        const double amount = ValueRules::numericPrefix(rs.value(r, QStringLiteral("Amount")));
+        const Amount amount = Amount::fromText(rs.value(r, QStringLiteral("Amount")));
         grdTable->setTextMatrix(row, RefNum, rs.value(r, QStringLiteral("RefNum")));
         grdTable->setTextMatrix(row, Date, when.isValid() ? when.toString(QStringLiteral("MM/dd/yyyy hh:mmAP"))
                                                           : rs.value(r, QStringLiteral("TransDate")));
         grdTable->setTextMatrix(row, Code, rs.value(r, QStringLiteral("ItemID")));
         grdTable->setTextMatrix(row, Description, rs.value(r, QStringLiteral("Description")));
         grdTable->setTextMatrix(row, Qty, quantityText(rs.value(r, QStringLiteral("Quantity"))));
-        grdTable->setTextMatrix(row, Amount, amount == 0 ? QString() : ValueRules::formatAmount(amount));
+        grdTable->setTextMatrix(row, AmountCol, amount.isZero() ? QString() : amount.toString());
         grdTable->setTextMatrix(row, Encoder, rs.value(r, QStringLiteral("UserId")));
         grdTable->setTextMatrix(row, RevenueID, rs.value(r, QStringLiteral("RevenueID")));
     }
@@ -266,7 +267,7 @@ void frmReprint::PrintSelectedSlip()
                     continue;
                 db->callProcedure(QStringLiteral("Hemodialysis..spKidney_SaveChargePrint"),
                                   {grdTable->TextMatrix(row, RevenueID) + grdTable->TextMatrix(row, Code),
-                                   grdTable->TextMatrix(row, Amount), grdTable->TextMatrix(row, Qty),
+                                   grdTable->TextMatrix(row, AmountCol), grdTable->TextMatrix(row, Qty),
                                    grdTable->TextMatrix(row, RevenueID), grdTable->TextMatrix(row, Description)});
             }
             OpenReport(session().appFile(QStringLiteral("/Reports/Charge_Slip.RPT")), values);

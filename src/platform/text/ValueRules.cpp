@@ -68,7 +68,6 @@ QString formatTime(const QTime &time)
     return time.isValid() ? QLocale::c().toString(time, QStringLiteral("hh:mm:ss AP")) : QString();
 }
 
-QString formatAmount(double amount) { return QString::number(amount, 'f', 2); }
 
 QString formatDateText(const QString &text)
 {

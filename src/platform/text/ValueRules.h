@@ -21,7 +21,6 @@ QDateTime toDateTime(const QString &text);
 QString formatDate(const QDate &date);              // "mm/dd/yyyy"
 QString formatDateTime(const QDateTime &dateTime);  // "MM/DD/YYYY hh:mm:ss AM/PM"
 QString formatTime(const QTime &time);              // "hh:mm:ss AM/PM"
-QString formatAmount(double amount);                // "0.00"
 // A date text from the database, written "mm/dd/yyyy"; the text unchanged when it holds no date.
 QString formatDateText(const QString &text);
 QString trimEnd(const QString &text);               // trailing blanks removed, leading kept
