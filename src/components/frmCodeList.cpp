@@ -1,7 +1,8 @@
 #include "frmCodeList.h"
 
+#include "OkCancelButtons.h"
+
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,13 +40,7 @@ frmCodeList::frmCodeList(const QString &caption, const RecordSet &rows, const QS
     }
     layout->addWidget(lstResults);
 
-    auto *buttons = new QDialogButtonBox(this);
-    cmdOK = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    cmdOK->setDefault(true);
-    cmdCancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &frmCodeList::choose);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    addOkCancelButtons(this, layout, cmdOK, cmdCancel, [this] { choose(); });
     connect(lstResults, &QTreeWidget::itemDoubleClicked, this, &frmCodeList::choose);
     connect(txtSearch, &QLineEdit::textChanged, this, &frmCodeList::narrow);
 

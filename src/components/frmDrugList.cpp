@@ -1,11 +1,12 @@
 #include "frmDrugList.h"
 
+#include "OkCancelButtons.h"
+
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 #include "session/Session.h"
 
-#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,13 +36,7 @@ frmDrugList::frmDrugList(const QString &location, const QString &text, QWidget *
     grdList->setColWidth(4, 1000);
     layout->addWidget(grdList);
 
-    auto *buttons = new QDialogButtonBox(this);
-    cmdOK = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    cmdOK->setDefault(true);
-    cmdCancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    addOkCancelButtons(this, layout, cmdOK, cmdCancel);
     connect(grdList, &FlexGrid::DblClick, this, &QDialog::accept);
     connect(txtSearch, &QLineEdit::textChanged, this, &frmDrugList::narrow);
 

@@ -1,6 +1,7 @@
 #include "frmLogin.h"
 
-#include <QDialogButtonBox>
+#include "OkCancelButtons.h"
+
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,13 +29,7 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     layout->addWidget(lblMessage);
 
-    auto *buttons = new QDialogButtonBox(this);
-    cmdOK = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    cmdOK->setDefault(true);
-    cmdCancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    addOkCancelButtons(this, layout, cmdOK, cmdCancel);
     setMinimumWidth(320);
 }
 
@@ -58,13 +53,7 @@ frmSandboxPassword::frmSandboxPassword(QWidget *parent) : QDialog(parent)
     layout->addLayout(form);
     m_hint = new QLabel(this);
     layout->addWidget(m_hint);
-    auto *buttons = new QDialogButtonBox(this);
-    cmdOK = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    cmdOK->setDefault(true);
-    cmdCancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &frmSandboxPassword::check);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    addOkCancelButtons(this, layout, cmdOK, cmdCancel, [this] { check(); });
     setMinimumWidth(360);
 }
 
