@@ -341,6 +341,7 @@ private slots:
         QVERIFY(report);
         QCOMPARE(report->windowTitle(), QStringLiteral("Census Report"));
         ReportViewer *v = report->crvReport;
+        v->waitForLayout();
         QVERIFY(v->groupTreeShown());
         const auto &r = v->ReportSource();
         for (const auto &t : r->Tables())
@@ -561,6 +562,7 @@ private slots:
         v.show();
         QVERIFY(QTest::qWaitForWindowExposed(&v));
         v.ViewReport();
+        v.waitForLayout();
         QCoreApplication::processEvents();
         const int pages = v.pageCount();
         QVERIFY2(pages > 60, qPrintable(QString::number(pages)));
@@ -621,6 +623,7 @@ private slots:
             v.setDisplayGroupTree(r->hasGroups());
             v.show();
             v.ViewReport();
+            v.waitForLayout();
             QVERIFY(v.pageCount() >= 1);
             TestSupport::saveShot(&v, QStringLiteral("reports_") + QFileInfo(f).baseName());
         }

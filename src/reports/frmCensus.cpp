@@ -83,6 +83,9 @@ void frmCensus::cmdView_Click()
         window->crvReport->setEnableGroupTree(byStation);
         window->crvReport->setReportSource(session().gReport);
         window->crvReport->ViewReport();
+        // The census is short: its window opens with its first page, and one that cannot
+        // be read leaves no empty window behind.
+        window->crvReport->waitForFirstPage();
         window->setWindowTitle(QStringLiteral("Census Report"));
         session().showChild(window);
     });

@@ -1,6 +1,7 @@
 #include "frmReport.h"
 
 #include "platform/report/ReportViewer.h"
+#include "platform/ui/MessageBox.h"
 #include "session/Session.h"
 
 #include <QCloseEvent>
@@ -14,6 +15,12 @@ frmReport::frmReport(QWidget *parent) : QWidget(parent)
     resize(960, 700);
     crvReport = new ReportViewer(this);
     crvReport->setObjectName(QStringLiteral("crvReport"));
+    // A report whose rows fail part way says so once, and its window closes: a report
+    // cut short is not shown as if it were whole.
+    connect(crvReport, &ReportViewer::layoutFailed, this, [this](const QString &description) {
+        MessageBox::show(description, MessageBox::Critical);
+        close();
+    });
 }
 
 frmReport::~frmReport() = default;

@@ -21,6 +21,10 @@ frmReportviewer::frmReportviewer(QWidget *parent) : QDialog(parent)
     resize(1024, 740);
     CRViewer1 = new ReportViewer(this);
     CRViewer1->setObjectName(QStringLiteral("CRViewer1"));
+    connect(CRViewer1, &ReportViewer::layoutFailed, this, [this](const QString &description) {
+        m_failure = description;
+        reject();
+    });
 }
 
 frmReportviewer::~frmReportviewer() = default;
@@ -45,6 +49,8 @@ void frmReportviewer::runModal()
         modalHook()(this);
     else
         exec();
+    if (!m_failure.isEmpty())
+        throw ReportError(m_failure);
 }
 
 void frmReportviewer::resizeEvent(QResizeEvent *event)

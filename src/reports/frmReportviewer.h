@@ -21,7 +21,9 @@ public:
     ReportViewer *CRViewer1 = nullptr;
 
     // Loads the report into the viewer (prints it when DirectPrint is set) and shows the
-    // window modally until it is closed. Errors of the load reach the caller.
+    // window modally until it is closed. Errors of the load reach the caller, also one
+    // that comes while the rows are still read: the window then closes and the error is
+    // thrown when the modal run has ended.
     void runModal();
 
     // Tests: receives the loaded window in place of the modal run (the window is
@@ -34,4 +36,5 @@ protected:
 
 private:
     void Form_Load();
+    QString m_failure;
 };

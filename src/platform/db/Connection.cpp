@@ -177,6 +177,71 @@ RecordSet Connection::callProcedure(const QString &procedure, const QVariantList
     });
 }
 
+namespace {
+// Rows that a backend returned buffered go to the sink afterwards.
+void handOver(RecordSet &result, RowSink &sink)
+{
+    if (result.streamed())
+        return;
+    RecordSet one;
+    one.streamTo(&sink);
+    one.setColumns(result.columnNames());
+    for (qsizetype r = 0; r < result.RecordCount(); ++r) {
+        one.beginRow();
+        for (int c = 0; c < result.columnCount(); ++c) {
+            if (result.isNull(r, c)) {
+                one.appendNull();
+            } else {
+                const QByteArrayView v = result.utf8(r, c);
+                one.appendText(v.data(), v.size());
+            }
+        }
+        one.endRow();
+    }
+}
+} // namespace
+
+void Connection::stream(const QString &statement, const QVariantList &values, RowSink &sink)
+{
+    guardedCall([&] {
+        notify(statement, values);
+        ObjectName proc;
+        QVariantList args;
+        RecordSet rs = parseProcedureStatement(statement, values, &proc, &args)
+                           ? m_backend->callProcedureStreamed(proc, args, sink)
+                           : m_backend->executeStreamed(statement, values, sink);
+        handOver(rs, sink);
+    });
+}
+
+void Connection::streamProcedure(const QString &procedure, const QVariantList &values, RowSink &sink)
+{
+    guardedCall([&] {
+        notify(procedure, values);
+        RecordSet rs = m_backend->callProcedureStreamed(ObjectName::parse(procedure), values, sink);
+        handOver(rs, sink);
+    });
+}
+
+std::shared_ptr<Connection> Connection::twin() const
+{
+    std::unique_ptr<Backend> backend = m_backend ? m_backend->twin() : nullptr;
+    if (!backend)
+        return nullptr;
+    auto c = std::make_shared<Connection>(std::move(backend));
+    c->m_connectionString = m_connectionString;
+    if (!m_defaultDatabase.isEmpty())
+        c->setDefaultDatabase(m_defaultDatabase);
+    c->setCommandTimeout(m_commandTimeout);
+    return c;
+}
+
+void Connection::interrupt()
+{
+    if (m_backend)
+        m_backend->interrupt();
+}
+
 QString Connection::takeCounter(const QString &table, const QString &column)
 {
     return takeCounter(table, column, {});

@@ -44,6 +44,24 @@ public:
     virtual bool takeLostTransaction() { return false; }
     virtual QString kind() const = 0;
 
+    // Forward-only reading: the same as execute and callProcedure, with the rows handed
+    // to the sink as they are read instead of being kept. A backend that cannot returns
+    // them buffered, and the connection hands them over afterwards.
+    virtual RecordSet executeStreamed(const QString &statement, const QVariantList &values, RowSink &sink)
+    {
+        (void)sink;
+        return execute(statement, values);
+    }
+    virtual RecordSet callProcedureStreamed(const ObjectName &procedure, const QVariantList &values, RowSink &sink)
+    {
+        (void)sink;
+        return callProcedure(procedure, values);
+    }
+    // A new backend on the same database with the same settings; nullptr when it cannot.
+    virtual std::unique_ptr<Backend> twin() const { return {}; }
+    // Asks the statement running now to stop; may be called from any thread.
+    virtual void interrupt() {}
+
 protected:
     // How an error message names a statement: 'The statement "..."', shortened to 80
     // characters on one line.
@@ -71,6 +89,20 @@ public:
     RecordSet execute(const QString &statement, const QVariantList &values = {});
     // A named stored procedure ("Clinical_Area..spEarCare_SearchRevenue"), values in order.
     RecordSet callProcedure(const QString &procedure, const QVariantList &values = {});
+
+    // The same, read forward only: each row goes to the sink as it is read and none is
+    // kept, so a result of any length holds one row at a time. A sink that throws stops
+    // the read; its exception comes out here.
+    void stream(const QString &statement, const QVariantList &values, RowSink &sink);
+    void streamProcedure(const QString &procedure, const QVariantList &values, RowSink &sink);
+
+    // A connection of its own to the same database, with the same default database and
+    // time-out, for reading on another thread (a connection is used by one thread at a
+    // time); nullptr when the backend cannot open one.
+    std::shared_ptr<Connection> twin() const;
+    // Asks the statement running on this connection to stop, from any thread: it then
+    // fails with a DbError.
+    void interrupt();
 
     // A one-row document counter: reads the column, writes back value + 1 only where the
     // row still holds the value read, and returns the value read (trimmed). A table that

@@ -415,7 +415,7 @@ void OdbcBackend::fail(const QList<Diagnostic> &records, const QString &what)
     }
 }
 
-RecordSet OdbcBackend::run(const QString &sql, const QVariantList &values, const QString &what)
+RecordSet OdbcBackend::run(const QString &sql, const QVariantList &values, const QString &what, RowSink *sink)
 {
     if (!m_inTransaction)
         ensureConnected();
@@ -470,6 +470,8 @@ RecordSet OdbcBackend::run(const QString &sql, const QVariantList &values, const
                 const QString tn = fromWide(typeName, typeNameLength / 2).toLower();
                 columns[c - 1] = Column{type, tn == QLatin1String("money") || tn == QLatin1String("smallmoney")};
             }
+            if (sink)
+                rs.streamTo(sink);
             rs.setColumns(names);
             QString text;
             QList<Diagnostic> errors;
@@ -552,14 +554,37 @@ RecordSet OdbcBackend::execute(const QString &statement, const QVariantList &val
     return run(statement, values, describeStatement(statement));
 }
 
+RecordSet OdbcBackend::executeStreamed(const QString &statement, const QVariantList &values, RowSink &sink)
+{
+    return run(statement, values, describeStatement(statement), &sink);
+}
+
 RecordSet OdbcBackend::callProcedure(const ObjectName &procedure, const QVariantList &values)
+{
+    return callInto(procedure, values, nullptr);
+}
+
+RecordSet OdbcBackend::callProcedureStreamed(const ObjectName &procedure, const QVariantList &values, RowSink &sink)
+{
+    return callInto(procedure, values, &sink);
+}
+
+std::unique_ptr<Backend> OdbcBackend::twin() const
+{
+    auto backend = std::make_unique<OdbcBackend>(m_connectionString, m_options);
+    if (!m_catalog.isEmpty())
+        backend->setDefaultDatabase(m_catalog);
+    return backend;
+}
+
+RecordSet OdbcBackend::callInto(const ObjectName &procedure, const QVariantList &values, RowSink *sink)
 {
     const QString full = procedure.database + QStringLiteral("..") + procedure.name;
     // Procedure names are the program's own; anything else is refused before it is sent.
     if (!isPlainIdentifier(procedure.name) || (!procedure.database.isEmpty() && !isPlainIdentifier(procedure.database))
         || (!procedure.owner.isEmpty() && !isPlainIdentifier(procedure.owner)))
         throw DbError(DbError::UnknownProcedure, QStringLiteral("The stored procedure %1 does not exist in the database.").arg(full));
-    return run(procedureCallText(procedure, int(values.size())), values, QStringLiteral("The procedure %1").arg(full));
+    return run(procedureCallText(procedure, int(values.size())), values, QStringLiteral("The procedure %1").arg(full), sink);
 }
 
 void OdbcBackend::begin()

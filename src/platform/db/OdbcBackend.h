@@ -39,6 +39,10 @@ public:
     bool takeLostTransaction() override;
     qint64 executeCounted(const QString &statement, const QVariantList &values) override;
     QString kind() const override { return QStringLiteral("odbc"); }
+    // The first result's rows go to the sink as they are fetched.
+    RecordSet executeStreamed(const QString &statement, const QVariantList &values, RowSink &sink) override;
+    RecordSet callProcedureStreamed(const ObjectName &procedure, const QVariantList &values, RowSink &sink) override;
+    std::unique_ptr<Backend> twin() const override;
 
     // The statement text sent to SQL Server for a procedure with n arguments:
     // "{CALL Clinical_Area.dbo.spX(?, ?)}" (owner "dbo" when the name is written "db..name").
@@ -69,7 +73,8 @@ private:
     void connect();
     void disconnect();
     void ensureConnected();
-    RecordSet run(const QString &sql, const QVariantList &values, const QString &what);
+    RecordSet run(const QString &sql, const QVariantList &values, const QString &what, RowSink *sink = nullptr);
+    RecordSet callInto(const ObjectName &procedure, const QVariantList &values, RowSink *sink);
     [[noreturn]] void fail(const QList<Diagnostic> &records, const QString &what);
 
     QString m_connectionString;   // kept for a reconnect; never shown or logged

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 RecordSet::RecordSet() = default;
 
 void RecordSet::setColumns(const QStringList &names)
@@ -11,6 +13,8 @@ void RecordSet::setColumns(const QStringList &names)
     m_lowerColumns.reserve(names.size());
     for (const QString &n : names)
         m_lowerColumns.push_back(n.toLower());
+    if (m_sink)
+        m_sink->columns(*this);
 }
 
 void RecordSet::reserveRows(qsizetype rows)
@@ -49,6 +53,15 @@ void RecordSet::endRow()
     while (m_cellsInRow < m_columns.size())
         appendNull();
     ++m_rows;
+    if (m_sink) {
+        // The row is handed over and dropped; the buffers keep their room for the next.
+        m_cursor = 0;
+        m_sink->row(*this);
+        m_text.resize(0);
+        m_ends.clear();
+        std::fill(m_nullBits.begin(), m_nullBits.end(), 0);
+        m_rows = 0;
+    }
 }
 
 int RecordSet::columnIndex(const QString &name) const

@@ -16,6 +16,20 @@
 //
 // Besides row-indexed access it offers the record-set cursor the windows are written
 // against: EOF(), MoveNext(), MoveFirst() and field(name) on the current row.
+class RecordSet;
+
+// Receives a result forward only, one row at a time, as the backend reads it (see
+// Connection::stream). The row handed over is row 0 of a set that holds only that row
+// and is reused for the next; a sink that throws stops the read.
+class RowSink
+{
+public:
+    virtual ~RowSink() = default;
+    // The result's columns, before its first row (also when it has none).
+    virtual void columns(const RecordSet &result) { (void)result; }
+    virtual void row(const RecordSet &current) = 0;
+};
+
 class RecordSet
 {
 public:
@@ -30,6 +44,9 @@ public:
     void appendText(const QString &text);
     void endRow();
     void setRowsAffected(qint64 n) { m_rowsAffected = n; }
+    // From here on each row goes to the sink as it ends and is not kept.
+    void streamTo(RowSink *sink) { m_sink = sink; }
+    bool streamed() const { return m_sink != nullptr; }
 
     // Shape.
     qsizetype RecordCount() const { return m_rows; }
@@ -78,4 +95,5 @@ private:
     qsizetype m_cellsInRow = 0;
     qsizetype m_cursor = 0;
     qint64 m_rowsAffected = -1;
+    RowSink *m_sink = nullptr;
 };

@@ -426,7 +426,8 @@ SqliteBackend::PreparedText &SqliteBackend::prepared(const QString &sql)
     return it->second;
 }
 
-RecordSet SqliteBackend::run(const QString &sql, const QVariantList &values, Binding binding, const QString &what)
+RecordSet SqliteBackend::run(const QString &sql, const QVariantList &values, Binding binding, const QString &what,
+                             RowSink *sink)
 {
     if (!m_db)
         throw DbError(DbError::NotOpen, QStringLiteral("The sandbox is not open."));
@@ -497,6 +498,8 @@ RecordSet SqliteBackend::run(const QString &sql, const QVariantList &values, Bin
             int rc = sqlite3_step(st);
             const int cols = sqlite3_column_count(st);
             RecordSet rs;
+            if (sink && piece.last)
+                rs.streamTo(sink);
             if (cols > 0) {
                 QStringList names;
                 names.reserve(cols);
@@ -546,6 +549,32 @@ void SqliteBackend::release(const char *savepoint, bool wrote)
 
 RecordSet SqliteBackend::execute(const QString &statement, const QVariantList &values)
 {
+    return executeInto(statement, values, nullptr);
+}
+
+RecordSet SqliteBackend::executeStreamed(const QString &statement, const QVariantList &values, RowSink &sink)
+{
+    return executeInto(statement, values, &sink);
+}
+
+RecordSet SqliteBackend::callProcedure(const ObjectName &procedure, const QVariantList &values)
+{
+    return callInto(procedure, values, nullptr);
+}
+
+RecordSet SqliteBackend::callProcedureStreamed(const ObjectName &procedure, const QVariantList &values, RowSink &sink)
+{
+    return callInto(procedure, values, &sink);
+}
+
+void SqliteBackend::interrupt()
+{
+    if (m_db)
+        sqlite3_interrupt(m_db);
+}
+
+RecordSet SqliteBackend::executeInto(const QString &statement, const QVariantList &values, RowSink *sink)
+{
     const QString what = describeStatement(statement);
     const QString sql = translate(statement);
     // One statement is atomic by itself; a text of several is made all or nothing, also
@@ -554,7 +583,7 @@ RecordSet SqliteBackend::execute(const QString &statement, const QVariantList &v
     if (several)
         exec("SAVEPOINT stmt");
     try {
-        RecordSet rs = run(sql, values, Binding::Sequential, what);
+        RecordSet rs = run(sql, values, Binding::Sequential, what, sink);
         if (several)
             release("stmt", m_wrote);
         return rs;
@@ -590,7 +619,7 @@ void SqliteBackend::addFunctions(sqlite3 *db)
 
 void SqliteBackend::setDefaultDatabase(const QString &database) { m_defaultDatabase = database; }
 
-RecordSet SqliteBackend::callProcedure(const ObjectName &written, const QVariantList &values)
+RecordSet SqliteBackend::callInto(const ObjectName &written, const QVariantList &values, RowSink *sink)
 {
     ObjectName procedure = written;
     if (procedure.database.isEmpty())
@@ -609,7 +638,7 @@ RecordSet SqliteBackend::callProcedure(const ObjectName &written, const QVariant
     // the caller's transaction: a failed one leaves nothing that a later commit could keep.
     exec("SAVEPOINT proc");
     try {
-        RecordSet rs = run(prepared.sql, values, Binding::Numbered, what);
+        RecordSet rs = run(prepared.sql, values, Binding::Numbered, what, sink);
         release("proc", m_wrote);
         return rs;
     } catch (...) {

@@ -42,6 +42,11 @@ public:
     void setTimeout(int seconds) override;
     void setDefaultDatabase(const QString &database) override;
     QString kind() const override { return QStringLiteral("sandbox"); }
+    // The rows of the text's last statement go to the sink as they are stepped.
+    RecordSet executeStreamed(const QString &statement, const QVariantList &values, RowSink &sink) override;
+    RecordSet callProcedureStreamed(const ObjectName &procedure, const QVariantList &values, RowSink &sink) override;
+    std::unique_ptr<Backend> twin() const override { return std::make_unique<SqliteBackend>(m_folder); }
+    void interrupt() override;
 
     // The hospital databases a sandbox holds, in the order they are attached.
     static const QStringList &databaseNames();
@@ -87,7 +92,10 @@ private:
     };
     PreparedText &prepared(const QString &sql);
     void finalize(PreparedText &text);
-    RecordSet run(const QString &sql, const QVariantList &values, Binding binding, const QString &what);
+    RecordSet run(const QString &sql, const QVariantList &values, Binding binding, const QString &what,
+                  RowSink *sink = nullptr);
+    RecordSet executeInto(const QString &statement, const QVariantList &values, RowSink *sink);
+    RecordSet callInto(const ObjectName &procedure, const QVariantList &values, RowSink *sink);
     void exec(const char *sql);
     // Releases a savepoint; when that commits (no transaction around it) the files are
     // checked first.

@@ -8,6 +8,7 @@
 #include <kainjow/mustache.hpp>
 
 #include <QAbstractTextDocumentLayout>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -21,7 +22,15 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QTextDocument>
+
+#include <atomic>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace mu = kainjow::mustache;
 
@@ -388,14 +397,14 @@ void Report::refresh()
 {
     if (m_rowsKept)
         return;
-    m_laid.reset();
+    cancelLayout();
     m_data.reset();
 }
 
 void Report::fetchRows()
 {
     m_rowsKept = false;
-    m_laid.reset();
+    cancelLayout();
     m_data.reset();
     data();
     m_rowsKept = true;
@@ -413,7 +422,7 @@ const QRegularExpression &tablePlaceholder()
 }
 } // namespace
 
-std::shared_ptr<Connection> Report::connectionFor(const QString &query) const
+std::shared_ptr<Connection> Report::connectionFor(const QString &query, bool ownThread) const
 {
     // The first table the statement reads decides the connection it goes through.
     const ReportTable *first = nullptr;
@@ -427,7 +436,7 @@ std::shared_ptr<Connection> Report::connectionFor(const QString &query) const
         if (!m_own)
             throw ReportError(QStringLiteral("The report \"%1\" cannot be read: no database connection is open.")
                                   .arg(m_title));
-        return m_own;
+        return ownThread ? m_own->twin() : m_own;
     }
     // Another server: a connection of its own with the table's credentials, kept only
     // while the rows are read.
@@ -447,21 +456,7 @@ RecordSet Report::readRows(const QString &what, const QString &query, const QStr
     try {
         if (!procedure.isEmpty())
             return connectionFor(QString())->callProcedure(procedure, values);
-        // Table names come from the tables' locations (checked to be plain names);
-        // values only ever travel bound.
-        QString sql;
-        qsizetype from = 0;
-        auto it = tablePlaceholder().globalMatch(query);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            const ReportTable *t = table(m.captured(1));
-            if (!t)
-                throw ReportError(QStringLiteral("The report \"%1\" reads the unknown table \"%2\".")
-                                      .arg(m_title, m.captured(1)));
-            sql += query.mid(from, m.capturedStart() - from) + t->sqlName();
-            from = m.capturedEnd();
-        }
-        sql += query.mid(from);
+        const QString sql = expandTables(query);
         return connectionFor(query)->execute(sql, values);
     } catch (const DbError &e) {
         throw ReportError(QStringLiteral("The %1 of the report \"%2\" cannot be read: %3")
@@ -489,27 +484,34 @@ const Report::Data &Report::data()
 // ---------------------------------------------------------------------------------------
 // Layout and drawing
 //
-// A report is laid out once, at a fixed resolution, into a list of placed sections: for
-// each its kind, its row or group, and where it stands on its page. Pages are drawn from
-// that list one at a time, on whatever device, scaled from the layout's resolution, so
-// the viewer can show any page without drawing the others and every device agrees on
-// where the pages break (and so on "Page N of M").
+// A report is laid out once, at a fixed resolution, while its rows are read: each row is
+// placed as it arrives, and a page is written to a spool file (compressed, with an index
+// of where each page starts) as soon as it is full. The rows themselves are not kept, so
+// what a layout holds is the index and the groups, whatever the report's length. Pages
+// are drawn from the spool one at a time, on whatever device, scaled from the layout's
+// resolution, so the viewer can show a page as soon as it is laid out, every device agrees
+// on where the pages break, and "Page N of M" is the same everywhere.
 //
-// Lines in columns (a "columns" list in the header) are drawn straight with the painter
-// at one fixed height; sections written in HTML are laid out with QTextDocument. A
-// line's values are formatted again when its page is drawn; only the HTML of the few
-// header and footer sections is kept.
+// Lines in columns (a "columns" list in the header) are drawn straight with the painter at
+// one fixed height; sections written in HTML are laid out with QTextDocument, and their
+// HTML is spooled with the page.
+//
+// The layout runs on a thread of its own, reading through a connection of its own, when
+// the report can open one (startLayout()); otherwise, and for rows kept by fetchRows(), it
+// runs on the calling thread. The page header and footer are drawn with the page count,
+// which stays "..." on a page drawn before the layout has ended.
 
 namespace {
 constexpr int kLayoutDpi = 300;
-constexpr qsizetype kKeptHtmlLines = 2000;
+constexpr size_t kPagesCached = 6;
 
 QString fromUtf8(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-// A 1 x 1 image at the layout's resolution: fonts and documents are measured on it.
+// A 1 x 1 image at the layout's resolution: fonts and documents are measured on it. One
+// per thread, as the layout may run beside the interface's drawing.
 QImage &layoutDevice()
 {
-    static QImage image = [] {
+    thread_local QImage image = [] {
         QImage i(1, 1, QImage::Format_RGB32);
         const int dpm = qRound(kLayoutDpi / 0.0254);
         i.setDotsPerMeterX(dpm);
@@ -518,21 +520,39 @@ QImage &layoutDevice()
     }();
     return image;
 }
+
+// Thrown by the layout's row sink when the layout is called off; never leaves the layout.
+struct LayoutCancelled
+{
+};
+
+// A text document set up as the report's sections are measured and drawn.
+void prepareDocument(QTextDocument &doc, const QString &family, double points, const QString &css, double width)
+{
+    doc.documentLayout()->setPaintDevice(&layoutDevice());
+    QFont font(family);
+    font.setPointSizeF(points);
+    doc.setDefaultFont(font);
+    doc.setDefaultStyleSheet(css);
+    doc.setUndoRedoEnabled(false);
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(width);
+}
 } // namespace
 
+// One section placed on a page: an HTML section, or a line's cells in columns.
 struct Report::Placed
 {
-    int section;
-    qsizetype row;   // the line of a detail section, else -1
-    int group;       // the group of a group header, else -1
-    double y;        // top on its page, in layout pixels below the printable area's top
-    QString html;    // header and footer sections only
+    qint8 section = 0;
+    double y = 0;        // top on its page, in layout pixels below the printable area's top
+    QString html;        // an HTML section
+    QStringList cells;   // a line in columns: its cells as printed, one per column
+    bool inColumns = false;
 };
 
 struct Report::Laid
 {
-    std::vector<Placed> placed;
-    std::vector<size_t> pageStart;   // index into placed of each page's first section
+    // Set before the first page is published, then only read.
     std::vector<int> columnOf;       // row column of each column of the template
     std::vector<QString> formatOf;   // format of each row column
     std::vector<std::string> names;  // row column names for the sections
@@ -541,23 +561,44 @@ struct Report::Laid
     double width = 0, height = 0, top = 0, bottom = 0;
     double headerHeight = 0, lineHeight = 0, titleHeight = 0;
     bool hasHeader = false, hasFooter = false;
+
+    // Shared by the layout and the pages' readers.
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    QTemporaryFile spool;
+    std::vector<qint64> pageEnds;    // end offset in the spool of each page laid out
+    QList<ReportGroup> groups;
+    bool finished = false, failed = false;
+    QString error;
+    std::atomic<qint64> lines{0};
+    std::atomic<bool> cancel{false};
+
+    // The connection the rows are read through on the layout's thread (to interrupt it).
+    std::mutex readingMutex;
+    std::shared_ptr<Connection> reading;
+    std::thread worker;
+
+    // Pages read back for drawing (the interface's thread), most recent first.
+    std::list<std::pair<int, std::vector<Placed>>> cache;
 };
 
 // The helpers of the layout that need the report's inner parts.
 struct ReportLayout
 {
-    static QString cellText(const Report &r, qsizetype row, int col);
+    static QString cellText(const Report::Laid &l, const RecordSet &row, int col);
     static QString renderSection(const Report &r, int section, const mu::data &ctx);
-    static mu::data rowContext(const Report &r, qsizetype row);
-    static mu::data pageContext(const Report &r, int page, int pages);
+    static mu::data rowContext(const Report::Laid &l, const RecordSet &row);
+    static mu::data pageContext(const Report::Laid &l, int page, const QString &pages);
+    static void run(Report &r, Report::Laid &L, const std::function<void(RowSink &)> &read);
+    static void publish(Report::Laid &L, const std::vector<Report::Placed> &items, const QList<ReportGroup> &groups);
+    static std::vector<Report::Placed> readPage(const Report::Laid &L, int page);
 };
 
-Report::~Report() = default;
+Report::~Report() { cancelLayout(); }
 
-QString ReportLayout::cellText(const Report &r, qsizetype row, int col)
+QString ReportLayout::cellText(const Report::Laid &l, const RecordSet &row, int col)
 {
-    const Report::Laid &l = *r.m_laid;
-    const QString v = r.m_data->rows.value(row, col);
+    const QString v = row.value(0, col);
     const QString &f = l.formatOf[size_t(col)];
     if (f.isEmpty())
         return v;
@@ -581,222 +622,566 @@ QString ReportLayout::renderSection(const Report &r, int section, const mu::data
     return html;
 }
 
-mu::data ReportLayout::rowContext(const Report &r, qsizetype row)
+mu::data ReportLayout::rowContext(const Report::Laid &l, const RecordSet &row)
 {
-    const Report::Laid &l = *r.m_laid;
     mu::data ctx = l.base;
     for (size_t c = 0; c < l.names.size(); ++c)
-        ctx.set(l.names[c], utf8(cellText(r, row, int(c))));
+        ctx.set(l.names[c], utf8(cellText(l, row, int(c))));
     return ctx;
 }
 
-mu::data ReportLayout::pageContext(const Report &r, int page, int pages)
+mu::data ReportLayout::pageContext(const Report::Laid &l, int page, const QString &pages)
 {
-    mu::data ctx = r.m_laid->base;
+    mu::data ctx = l.base;
     ctx.set("page", utf8(QString::number(page)));
-    ctx.set("pages", utf8(QString::number(pages)));
+    ctx.set("pages", utf8(pages));
     return ctx;
 }
 
-static mu::data baseContext(const QString &title, const std::vector<std::unique_ptr<ReportParameter>> &params,
+static mu::data baseContext(const QString &title, const QList<std::pair<QString, QString>> &params,
                             const QStringList &headingColumns, const QStringList &headingValues)
 {
     mu::data base;
     base.set("title", utf8(title));
     for (qsizetype i = 0; i < headingColumns.size(); ++i)
         base.set(utf8(headingColumns[i]), utf8(headingValues.value(i)));
-    for (const auto &p : params) {
-        const std::string v = utf8(p->displayText());
-        base.set(utf8(p->Name()), v);
-        if (p->Name().startsWith(QLatin1Char('@')))
-            base.set(utf8(p->Name().mid(1)), v);
+    for (const auto &[name, value] : params) {
+        const std::string v = utf8(value);
+        base.set(utf8(name), v);
+        if (name.startsWith(QLatin1Char('@')))
+            base.set(utf8(name.mid(1)), v);
     }
     return base;
 }
 
-int Report::layOut()
+// Writes one finished page to the spool and makes it (and the groups placed so far)
+// visible to the readers.
+void ReportLayout::publish(Report::Laid &L, const std::vector<Report::Placed> &items, const QList<ReportGroup> &groups)
 {
-    if (m_laid)
-        return m_pageCount;
-    const Data &d = data();
-    const RecordSet &rows = d.rows;
-    auto l = std::make_unique<Laid>();
-    m_laid = std::move(l);
-    Laid &L = *m_laid;
-    try {
-        L.base = baseContext(m_title, m_parameters, d.headingColumns, d.headingValues);
+    QByteArray raw;
+    {
+        QDataStream out(&raw, QIODevice::WriteOnly);
+        out << quint32(items.size());
+        for (const Report::Placed &p : items) {
+            out << p.section << p.y << p.inColumns;
+            if (p.inColumns) {
+                out << quint32(p.cells.size());
+                for (const QString &c : p.cells)
+                    out << c.toUtf8();
+            } else {
+                out << p.html.toUtf8();
+            }
+        }
+    }
+    const QByteArray packed = qCompress(raw, 1);
+    std::lock_guard lock(L.mutex);
+    L.spool.seek(L.pageEnds.empty() ? 0 : L.pageEnds.back());
+    if (L.spool.write(packed) != packed.size())
+        throw ReportError(QStringLiteral("The report cannot be laid out: its pages cannot be written to %1 (%2).")
+                              .arg(L.spool.fileName(), L.spool.errorString()));
+    L.pageEnds.push_back(L.spool.pos());
+    L.groups = groups;
+    L.changed.notify_all();
+}
+
+std::vector<Report::Placed> ReportLayout::readPage(const Report::Laid &L, int page)
+{
+    QByteArray packed;
+    {
+        std::lock_guard lock(L.mutex);
+        if (page < 0 || size_t(page) >= L.pageEnds.size())
+            return {};
+        const qint64 from = page == 0 ? 0 : L.pageEnds[size_t(page) - 1];
+        auto &spool = const_cast<QTemporaryFile &>(L.spool);
+        spool.seek(from);
+        packed = spool.read(L.pageEnds[size_t(page)] - from);
+    }
+    const QByteArray raw = qUncompress(packed);
+    QDataStream in(raw);
+    quint32 count = 0;
+    in >> count;
+    std::vector<Report::Placed> items;
+    items.reserve(count);
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        Report::Placed p;
+        in >> p.section >> p.y >> p.inColumns;
+        QByteArray text;
+        if (p.inColumns) {
+            quint32 cells = 0;
+            in >> cells;
+            for (quint32 c = 0; c < cells; ++c) {
+                in >> text;
+                p.cells << QString::fromUtf8(text);
+            }
+        } else {
+            in >> text;
+            p.html = QString::fromUtf8(text);
+        }
+        items.push_back(std::move(p));
+    }
+    if (in.status() != QDataStream::Ok)
+        throw ReportError(QStringLiteral("The report's page %1 cannot be read back from %2.").arg(page + 1).arg(L.spool.fileName()));
+    return items;
+}
+
+// Places every section on its pages while read() hands the rows to the sink; a group
+// header keeps its first line with it. Runs on whichever thread lays the report out.
+void ReportLayout::run(Report &r, Report::Laid &L, const std::function<void(RowSink &)> &read)
+{
+    const auto &sections = r.m_impl->sections;
+    L.width = 0;
+    const QRect area = r.m_pageLayout.paintRectPixels(kLayoutDpi);
+    L.width = area.width();
+    L.height = area.height();
+    QTextDocument doc;
+    prepareDocument(doc, r.m_fontFamily, r.m_fontPoints, r.m_impl->css, L.width);
+    auto measure = [&](const QString &html) {
+        doc.setHtml(html);
+        return doc.size().height();
+    };
+    L.lineFont = QFont(r.m_fontFamily);
+    L.lineFont.setPixelSize(qMax(1, qRound(r.m_fontPoints * kLayoutDpi / 72.0)));
+    L.lineHeight = std::ceil(QFontMetricsF(L.lineFont).height() * 1.25);
+    bool anyTitle = false;
+    for (const Report::Column &c : r.m_columns)
+        anyTitle = anyTitle || !c.title.isEmpty();
+    L.titleHeight = anyTitle ? L.lineHeight * 1.2 : 0;
+    L.hasHeader = bool(sections[PageHeader]);
+    L.hasFooter = bool(sections[PageFooter]);
+    const QString many = QStringLiteral("9999");
+    L.headerHeight = L.hasHeader ? measure(renderSection(r, PageHeader, pageContext(L, 9999, many))) : 0;
+    const double footerHeight = L.hasFooter ? measure(renderSection(r, PageFooter, pageContext(L, 9999, many))) : 0;
+    L.top = L.headerHeight + L.titleHeight;
+    L.bottom = std::max(L.top + 1, L.height - footerHeight);
+
+    // Placing: the page being filled, and a group header waiting for its first line.
+    std::vector<Report::Placed> page;
+    QList<ReportGroup> groups;
+    QStringList groupValues;
+    double y = L.top;
+    struct Waiting
+    {
+        Report::Placed item;
+        double height;
+        int group;
+    };
+    std::optional<Waiting> waiting;
+    auto placeOne = [&](Report::Placed item, double need, double height, int group) {
+        if (y + need > L.bottom && y > L.top) {
+            publish(L, page, groups);
+            page.clear();
+            y = L.top;
+        }
+        item.y = y;
+        if (group >= 0)
+            groups.append({groupValues.value(group), int(L.pageEnds.size())});
+        page.push_back(std::move(item));
+        y += height;
+    };
+    auto add = [&](int section, double height, QString html, QStringList cells, int group = -1) {
+        Report::Placed item;
+        item.section = qint8(section);
+        item.inColumns = section == Detail && !r.m_columns.empty();
+        item.html = std::move(html);
+        item.cells = std::move(cells);
+        if (waiting) {
+            Waiting w = std::move(*waiting);
+            waiting.reset();
+            placeOne(std::move(w.item), w.height + height, w.height, w.group);
+        }
+        if (section == GroupHeader)
+            waiting = Waiting{std::move(item), height, group};
+        else
+            placeOne(std::move(item), height, height, -1);
+    };
+    auto addHtml = [&](int section, const mu::data &ctx, int group = -1) {
+        const QString html = renderSection(r, section, ctx);
+        add(section, measure(html), html, {}, group);
+    };
+
+    const bool htmlDetail = r.m_columns.empty() && sections[Detail];
+    std::vector<int> sumCols;
+    int groupCol = -1;
+    std::vector<Amount> groupSums(size_t(r.m_sums.size())), totals(size_t(r.m_sums.size()));
+    qsizetype groupCount = 0, count = 0;
+    QString currentGroup;
+    auto sumsInto = [&](mu::data &ctx, const char *prefix, const std::vector<Amount> &values) {
+        for (qsizetype i = 0; i < r.m_sums.size(); ++i)
+            ctx.set(prefix + utf8(r.m_sums[i]), utf8(values[size_t(i)].toString()));
+    };
+    auto closeGroup = [&](const QString &value) {
+        if (sections[GroupFooter]) {
+            mu::data ctx = L.base;
+            ctx.set("group", utf8(value));
+            sumsInto(ctx, "sum_", groupSums);
+            ctx.set("count", utf8(QString::number(groupCount)));
+            addHtml(GroupFooter, ctx);
+        }
+        std::fill(groupSums.begin(), groupSums.end(), Amount());
+        groupCount = 0;
+    };
+
+    struct Sink : RowSink
+    {
+        std::function<void(const RecordSet &)> onColumns, onRow;
+        bool columnsSeen = false;
+        void columns(const RecordSet &result) override
+        {
+            if (!columnsSeen)
+                onColumns(result);
+            columnsSeen = true;
+        }
+        void row(const RecordSet &current) override { onRow(current); }
+    } sink;
+    sink.onColumns = [&](const RecordSet &rows) {
         const int cols = rows.columnCount();
         for (int c = 0; c < cols; ++c) {
             L.names.push_back(utf8(rows.columnName(c)));
-            L.formatOf.push_back(m_formats.value(rows.columnName(c).toLower()));
+            L.formatOf.push_back(r.m_formats.value(rows.columnName(c).toLower()));
         }
-        for (const Column &c : m_columns) {
+        for (const Report::Column &c : r.m_columns) {
             const int index = rows.columnIndex(c.field);
             if (index < 0 && cols > 0)
                 throw ReportError(QStringLiteral("The report prints the column \"%1\", which its lines do not hold.").arg(c.field));
             L.columnOf.push_back(index);
         }
-        std::vector<int> sumCols;
-        for (const QString &s : std::as_const(m_sums))
+        for (const QString &s : std::as_const(r.m_sums))
             sumCols.push_back(rows.columnIndex(s));
-        const int groupCol = m_groupField.isEmpty() ? -1 : rows.columnIndex(m_groupField);
-        if (!m_groupField.isEmpty() && groupCol < 0 && cols > 0)
-            throw ReportError(QStringLiteral("The report groups by \"%1\", which its lines do not hold.").arg(m_groupField));
-
-        QImage &device = layoutDevice();
-        const QRect area = m_pageLayout.paintRectPixels(kLayoutDpi);
-        L.width = area.width();
-        L.height = area.height();
-        QFont font(m_fontFamily);
-        font.setPointSizeF(m_fontPoints);
-        QTextDocument doc;
-        doc.documentLayout()->setPaintDevice(&device);
-        doc.setDefaultFont(font);
-        doc.setDefaultStyleSheet(m_impl->css);
-        doc.setUndoRedoEnabled(false);
-        doc.setDocumentMargin(0);
-        doc.setTextWidth(L.width);
-        auto measure = [&](const QString &html) {
-            doc.setHtml(html);
-            return doc.size().height();
-        };
-        L.lineFont = QFont(m_fontFamily);
-        L.lineFont.setPixelSize(qMax(1, qRound(m_fontPoints * kLayoutDpi / 72.0)));
-        L.lineHeight = std::ceil(QFontMetricsF(L.lineFont).height() * 1.25);
-        bool anyTitle = false;
-        for (const Column &c : m_columns)
-            anyTitle = anyTitle || !c.title.isEmpty();
-        L.titleHeight = anyTitle ? L.lineHeight * 1.2 : 0;
-
-        L.hasHeader = bool(m_impl->sections[PageHeader]);
-        L.hasFooter = bool(m_impl->sections[PageFooter]);
-        L.headerHeight = L.hasHeader ? measure(ReportLayout::renderSection(*this, PageHeader, ReportLayout::pageContext(*this, 9999, 9999))) : 0;
-        const double footerHeight = L.hasFooter ? measure(ReportLayout::renderSection(*this, PageFooter, ReportLayout::pageContext(*this, 9999, 9999))) : 0;
-        L.top = L.headerHeight + L.titleHeight;
-        L.bottom = std::max(L.top + 1, L.height - footerHeight);
-
-        // Every section in order, with its height.
-        const bool htmlDetail = m_columns.empty() && m_impl->sections[Detail];
-        // A short report in HTML (a slip) keeps its lines' HTML, so they are not rendered
-        // twice; a long one renders a line again when its page is drawn, so what it holds
-        // stays bounded.
-        const bool keepDetailHtml = htmlDetail && rows.RecordCount() <= kKeptHtmlLines;
-        std::vector<double> heights;
-        auto add = [&](int section, qsizetype row, int group, QString html) {
-            double h = 0;
-            if (section == Detail && !m_columns.empty())
-                h = L.lineHeight;
-            else
-                h = measure(html);
-            if (section == Detail && !keepDetailHtml)
-                html.clear();   // drawn again from the row when its page is drawn
-            L.placed.push_back({section, row, group, 0, std::move(html)});
-            heights.push_back(h);
-        };
-        std::vector<Amount> groupSums(size_t(m_sums.size())), totals(size_t(m_sums.size()));
-        qsizetype groupCount = 0;
-        auto sumsInto = [&](mu::data &ctx, const char *prefix, const std::vector<Amount> &values) {
-            for (qsizetype i = 0; i < m_sums.size(); ++i)
-                ctx.set(prefix + utf8(m_sums[i]), utf8(values[size_t(i)].toString()));
-        };
-        QStringList groupValues;
-        auto closeGroup = [&](const QString &value) {
-            if (m_impl->sections[GroupFooter]) {
-                mu::data ctx = L.base;
-                ctx.set("group", utf8(value));
-                sumsInto(ctx, "sum_", groupSums);
-                ctx.set("count", utf8(QString::number(groupCount)));
-                add(GroupFooter, -1, -1, ReportLayout::renderSection(*this, GroupFooter, ctx));
-            }
-            std::fill(groupSums.begin(), groupSums.end(), Amount());
-            groupCount = 0;
-        };
-        if (m_impl->sections[ReportHeader])
-            add(ReportHeader, -1, -1, ReportLayout::renderSection(*this, ReportHeader, L.base));
-        QString currentGroup;
-        for (qsizetype r = 0; r < rows.RecordCount(); ++r) {
-            if (groupCol >= 0) {
-                const QString g = rows.value(r, groupCol);
-                if (r == 0 || g != currentGroup) {
-                    if (r > 0)
-                        closeGroup(currentGroup);
-                    currentGroup = g;
-                    groupValues.append(g);
-                    if (m_impl->sections[GroupHeader]) {
-                        mu::data ctx = ReportLayout::rowContext(*this, r);
-                        ctx.set("group", utf8(g));
-                        add(GroupHeader, -1, int(groupValues.size() - 1), ReportLayout::renderSection(*this, GroupHeader, ctx));
-                    } else {
-                        L.placed.push_back({GroupHeader, -1, int(groupValues.size() - 1), 0, QString()});
-                        heights.push_back(0);
-                    }
+        groupCol = r.m_groupField.isEmpty() ? -1 : rows.columnIndex(r.m_groupField);
+        if (!r.m_groupField.isEmpty() && groupCol < 0 && cols > 0)
+            throw ReportError(QStringLiteral("The report groups by \"%1\", which its lines do not hold.").arg(r.m_groupField));
+    };
+    sink.onRow = [&](const RecordSet &row) {
+        if (L.cancel.load(std::memory_order_relaxed))
+            throw LayoutCancelled();
+        if (groupCol >= 0) {
+            const QString g = row.value(0, groupCol);
+            if (count == 0 || g != currentGroup) {
+                if (count > 0)
+                    closeGroup(currentGroup);
+                currentGroup = g;
+                groupValues.append(g);
+                const int group = int(groupValues.size() - 1);
+                if (sections[GroupHeader]) {
+                    mu::data ctx = rowContext(L, row);
+                    ctx.set("group", utf8(g));
+                    addHtml(GroupHeader, ctx, group);
+                } else {
+                    add(GroupHeader, 0, QString(), {}, group);
                 }
             }
-            if (htmlDetail)
-                add(Detail, r, -1, ReportLayout::renderSection(*this, Detail, ReportLayout::rowContext(*this, r)));
-            else if (!m_columns.empty())
-                add(Detail, r, -1, QString());
-            for (size_t i = 0; i < sumCols.size(); ++i) {
-                const Amount v = sumCols[i] >= 0 ? Amount::fromText(rows.value(r, sumCols[i])) : Amount();
-                groupSums[i] += v;
-                totals[i] += v;
-            }
-            ++groupCount;
         }
-        if (groupCol >= 0 && rows.RecordCount() > 0)
-            closeGroup(currentGroup);
-        if (m_impl->sections[ReportFooter]) {
-            mu::data ctx = L.base;
-            sumsInto(ctx, "total_", totals);
-            ctx.set("total_count", utf8(QString::number(rows.RecordCount())));
-            add(ReportFooter, -1, -1, ReportLayout::renderSection(*this, ReportFooter, ctx));
+        if (htmlDetail) {
+            addHtml(Detail, rowContext(L, row));
+        } else if (!r.m_columns.empty()) {
+            QStringList cells;
+            cells.reserve(qsizetype(L.columnOf.size()));
+            for (const int col : L.columnOf)
+                cells << (col >= 0 ? cellText(L, row, col) : QString());
+            add(Detail, L.lineHeight, QString(), std::move(cells));
         }
+        for (size_t i = 0; i < sumCols.size(); ++i) {
+            const Amount v = sumCols[i] >= 0 ? Amount::fromText(row.value(0, sumCols[i])) : Amount();
+            groupSums[i] += v;
+            totals[i] += v;
+        }
+        ++groupCount;
+        ++count;
+        L.lines.store(count, std::memory_order_relaxed);
+    };
 
-        // Place the sections on pages; a group header keeps its first line with it.
-        m_groups.clear();
-        L.pageStart.push_back(0);
-        double y = L.top;
-        for (size_t i = 0; i < L.placed.size(); ++i) {
-            Placed &p = L.placed[i];
-            double need = heights[i];
-            if (p.section == GroupHeader && i + 1 < L.placed.size())
-                need += heights[i + 1];
-            if (y + need > L.bottom && y > L.top) {
-                L.pageStart.push_back(i);
-                y = L.top;
+    if (sections[ReportHeader])
+        addHtml(ReportHeader, L.base);
+    read(sink);
+    if (!sink.columnsSeen) {
+        RecordSet none;
+        sink.columns(none);
+    }
+    if (groupCol >= 0 && count > 0)
+        closeGroup(currentGroup);
+    if (sections[ReportFooter]) {
+        mu::data ctx = L.base;
+        sumsInto(ctx, "total_", totals);
+        ctx.set("total_count", utf8(QString::number(count)));
+        addHtml(ReportFooter, ctx);
+    }
+    if (waiting) {
+        Waiting w = std::move(*waiting);
+        waiting.reset();
+        placeOne(std::move(w.item), w.height, w.height, w.group);
+    }
+    if (!page.empty() || L.pageEnds.empty())
+        publish(L, page, groups);
+    std::lock_guard lock(L.mutex);
+    L.groups = groups;
+    L.finished = true;
+    L.changed.notify_all();
+}
+
+Report::LayoutSource Report::rowsSource() const
+{
+    LayoutSource s;
+    for (const QString &name : m_rowsBind) {
+        const ReportParameter *p = parameter(name);
+        s.values << (p && p->hasCurrentValue() ? p->currentValue() : QVariant());
+    }
+    s.procedure = m_rowsProcedure;
+    s.query = m_rowsProcedure.isEmpty() ? expandTables(m_rowsQuery) : QString();
+    return s;
+}
+
+QString Report::expandTables(const QString &query) const
+{
+    // Table names come from the tables' locations (checked to be plain names); values
+    // only ever travel bound.
+    QString sql;
+    qsizetype from = 0;
+    auto it = tablePlaceholder().globalMatch(query);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const ReportTable *t = table(m.captured(1));
+        if (!t)
+            throw ReportError(QStringLiteral("The report \"%1\" reads the unknown table \"%2\".").arg(m_title, m.captured(1)));
+        sql += query.mid(from, m.capturedStart() - from) + t->sqlName();
+        from = m.capturedEnd();
+    }
+    sql += query.mid(from);
+    return sql;
+}
+
+std::unique_ptr<Report::Laid> Report::newLayout()
+{
+    auto L = std::make_unique<Laid>();
+    L->spool.setFileTemplate(QDir::tempPath() + QStringLiteral("/talvenkel-report-XXXXXX.pages"));
+    if (!L->spool.open())
+        throw ReportError(QStringLiteral("The report \"%1\" cannot be laid out: no temporary file can be made (%2).")
+                              .arg(m_title, L->spool.errorString()));
+    QStringList headingColumns, headingValues;
+    if (!m_rowsKept && (!m_headingQuery.isEmpty() || !m_headingProcedure.isEmpty())) {
+        const RecordSet h = readRows(QStringLiteral("heading"), m_headingQuery, m_headingProcedure, m_headingBind);
+        headingColumns = h.columnNames();
+        for (int c = 0; c < h.columnCount(); ++c)
+            headingValues << h.value(0, c);
+    } else if (m_data) {
+        headingColumns = m_data->headingColumns;
+        headingValues = m_data->headingValues;
+    }
+    QList<std::pair<QString, QString>> params;
+    for (const auto &p : m_parameters)
+        params.append({p->Name(), p->displayText()});
+    L->base = baseContext(m_title, params, headingColumns, headingValues);
+    return L;
+}
+
+QString Report::readFailure(const QString &description) const
+{
+    return QStringLiteral("The lines of the report \"%1\" cannot be read: %2").arg(m_title.isEmpty() ? m_path : m_title, description);
+}
+
+void Report::startLayout()
+{
+    if (m_laid)
+        return;
+    const bool reads = !m_rowsQuery.isEmpty() || !m_rowsProcedure.isEmpty();
+    if (m_rowsKept || !reads) {
+        layOut();
+        return;
+    }
+    // The rows are read on a thread of their own through a connection of their own; the
+    // session's connection stays with the interface (a result left open on it would stop
+    // every other statement there). Without such a connection, here and now.
+    std::shared_ptr<Connection> reading;
+    try {
+        reading = connectionFor(m_rowsQuery, true);
+    } catch (const DbError &e) {
+        throw ReportError(readFailure(e.Description()));
+    }
+    if (!reading) {
+        layOut();
+        return;
+    }
+    const LayoutSource source = rowsSource();
+    std::unique_ptr<Laid> laid = newLayout();
+    laid->reading = std::move(reading);
+    Laid &L = *laid;
+    m_laid = std::move(laid);
+    L.worker = std::thread([this, &L, source] {
+        try {
+            ReportLayout::run(*this, L, [&](RowSink &sink) { readInto(*L.reading, source, sink); });
+        } catch (const LayoutCancelled &) {
+        } catch (const std::exception &e) {
+            std::lock_guard lock(L.mutex);
+            if (!L.cancel) {
+                L.failed = true;
+                L.error = QString::fromUtf8(e.what());
             }
-            p.y = y;
-            if (p.group >= 0)
-                m_groups.append({groupValues.value(p.group), int(L.pageStart.size() - 1)});
-            y += heights[i];
         }
+        {
+            // The connection closes here, on the thread that used it.
+            std::lock_guard lock(L.readingMutex);
+            L.reading.reset();
+        }
+        std::lock_guard lock(L.mutex);
+        L.finished = true;
+        L.changed.notify_all();
+    });
+}
+
+void Report::readInto(Connection &connection, const LayoutSource &source, RowSink &sink) const
+{
+    try {
+        if (!source.procedure.isEmpty())
+            connection.streamProcedure(source.procedure, source.values, sink);
+        else
+            connection.stream(source.query, source.values, sink);
+    } catch (const DbError &e) {
+        throw ReportError(readFailure(e.Description()));
+    }
+}
+
+void Report::cancelLayout()
+{
+    if (!m_laid)
+        return;
+    Laid &L = *m_laid;
+    if (L.worker.joinable()) {
+        L.cancel = true;
+        {
+            std::lock_guard lock(L.readingMutex);
+            if (L.reading)
+                L.reading->interrupt();
+        }
+        L.worker.join();
+    }
+    m_laid.reset();
+}
+
+int Report::layOut()
+{
+    if (m_laid) {
+        waitForPages(-1);
+        return pageCount();
+    }
+    const bool reads = !m_rowsQuery.isEmpty() || !m_rowsProcedure.isEmpty();
+    m_laid = newLayout();
+    try {
+        ReportLayout::run(*this, *m_laid, [&](RowSink &sink) {
+            if (m_rowsKept) {
+                // Kept rows (a slip read inside its save's transaction) are laid out from
+                // memory, one at a time as they would stream.
+                RecordSet one;
+                one.streamTo(&sink);
+                const RecordSet &rows = m_data->rows;
+                one.setColumns(rows.columnNames());
+                for (qsizetype r = 0; r < rows.RecordCount(); ++r) {
+                    one.beginRow();
+                    for (int c = 0; c < rows.columnCount(); ++c) {
+                        if (rows.isNull(r, c)) {
+                            one.appendNull();
+                        } else {
+                            const QByteArrayView v = rows.utf8(r, c);
+                            one.appendText(v.data(), v.size());
+                        }
+                    }
+                    one.endRow();
+                }
+            } else if (reads) {
+                std::shared_ptr<Connection> connection;
+                try {
+                    connection = connectionFor(m_rowsQuery);
+                } catch (const DbError &e) {
+                    throw ReportError(readFailure(e.Description()));
+                }
+                readInto(*connection, rowsSource(), sink);
+            }
+        });
     } catch (...) {
         m_laid.reset();
         throw;
     }
-    m_pageCount = int(m_laid->pageStart.size());
-    return m_pageCount;
+    return pageCount();
+}
+
+bool Report::waitForPages(int pages)
+{
+    if (!m_laid)
+        return false;
+    Laid &L = *m_laid;
+    std::unique_lock lock(L.mutex);
+    L.changed.wait(lock, [&] { return L.finished || (pages >= 0 && L.pageEnds.size() >= size_t(pages)); });
+    if (L.failed)
+        throw ReportError(L.error);
+    return pages < 0 || L.pageEnds.size() >= size_t(pages);
+}
+
+Report::LayoutProgress Report::layoutProgress() const
+{
+    LayoutProgress p;
+    if (!m_laid)
+        return p;
+    const Laid &L = *m_laid;
+    p.started = true;
+    p.lines = L.lines.load(std::memory_order_relaxed);
+    std::lock_guard lock(L.mutex);
+    p.pages = int(L.pageEnds.size());
+    p.finished = L.finished;
+    p.failed = L.failed;
+    p.error = L.error;
+    return p;
+}
+
+int Report::pageCount() const
+{
+    if (!m_laid)
+        return 0;
+    std::lock_guard lock(m_laid->mutex);
+    return int(m_laid->pageEnds.size());
+}
+
+QList<ReportGroup> Report::groups() const
+{
+    if (!m_laid)
+        return {};
+    std::lock_guard lock(m_laid->mutex);
+    return m_laid->groups;
 }
 
 QSizeF Report::layoutPageSize() const { return m_pageLayout.fullRectPixels(kLayoutDpi).size(); }
 
 QPointF Report::layoutPageOrigin() const { return m_pageLayout.paintRectPixels(kLayoutDpi).topLeft(); }
 
+const std::vector<Report::Placed> &Report::pageItems(int page)
+{
+    Laid &L = *m_laid;
+    for (auto it = L.cache.begin(); it != L.cache.end(); ++it) {
+        if (it->first == page) {
+            L.cache.splice(L.cache.begin(), L.cache, it);
+            return L.cache.front().second;
+        }
+    }
+    L.cache.emplace_front(page, ReportLayout::readPage(L, page));
+    while (L.cache.size() > kPagesCached)
+        L.cache.pop_back();
+    return L.cache.front().second;
+}
+
 void Report::drawPage(QPainter &painter, int page)
 {
-    layOut();
-    if (page < 0 || page >= m_pageCount)
+    if (!m_laid)
+        layOut();
+    if (page < 0 || !waitForPages(page + 1))
         return;
     const Laid &L = *m_laid;
+    bool finished = false;
+    int pages = 0;
+    {
+        std::lock_guard lock(L.mutex);
+        finished = L.finished;
+        pages = int(L.pageEnds.size());
+    }
+    const QString total = finished ? QString::number(pages) : QStringLiteral("...");
     QTextDocument doc;
-    doc.documentLayout()->setPaintDevice(&layoutDevice());
-    QFont font(m_fontFamily);
-    font.setPointSizeF(m_fontPoints);
-    doc.setDefaultFont(font);
-    doc.setDefaultStyleSheet(m_impl->css);
-    doc.setUndoRedoEnabled(false);
-    doc.setDocumentMargin(0);
-    doc.setTextWidth(L.width);
+    prepareDocument(doc, m_fontFamily, m_fontPoints, m_impl->css, L.width);
     auto drawHtml = [&](const QString &html, double y) {
         doc.setHtml(html);
         painter.save();
@@ -805,9 +1190,9 @@ void Report::drawPage(QPainter &painter, int page)
         painter.restore();
     };
     if (L.hasHeader)
-        drawHtml(ReportLayout::renderSection(*this, PageHeader, ReportLayout::pageContext(*this, page + 1, m_pageCount)), 0);
+        drawHtml(ReportLayout::renderSection(*this, PageHeader, ReportLayout::pageContext(L, page + 1, total)), 0);
     if (L.hasFooter)
-        drawHtml(ReportLayout::renderSection(*this, PageFooter, ReportLayout::pageContext(*this, page + 1, m_pageCount)), L.bottom);
+        drawHtml(ReportLayout::renderSection(*this, PageFooter, ReportLayout::pageContext(L, page + 1, total)), L.bottom);
 
     // Column lines: each cell clipped to its own width, one text call per cell.
     const double pad = L.lineHeight * 0.15;
@@ -830,47 +1215,33 @@ void Report::drawPage(QPainter &painter, int page)
         painter.drawLine(QPointF(0, ruleY), QPointF(L.width, ruleY));
         painter.setFont(L.lineFont);
     }
-    const size_t from = L.pageStart[size_t(page)];
-    const size_t to = size_t(page) + 1 < L.pageStart.size() ? L.pageStart[size_t(page) + 1] : L.placed.size();
-    for (size_t i = from; i < to; ++i) {
-        const Placed &p = L.placed[i];
-        if (p.section != Detail) {
+    for (const Placed &p : pageItems(page)) {
+        if (!p.inColumns) {
             if (!p.html.isEmpty()) {
                 drawHtml(p.html, p.y);
                 painter.setFont(L.lineFont);
             }
-        } else if (m_columns.empty()) {
-            drawHtml(p.html.isEmpty() ? ReportLayout::renderSection(*this, Detail, ReportLayout::rowContext(*this, p.row))
-                                      : p.html,
-                     p.y);
-        } else {
-            for (size_t c = 0; c < m_columns.size(); ++c) {
-                const int col = L.columnOf[c];
-                if (col < 0)
-                    continue;
-                painter.drawText(QRectF(cells[c].first + pad, p.y, cells[c].second - 2 * pad, L.lineHeight),
-                                 int(m_columns[c].align | Qt::AlignVCenter), ReportLayout::cellText(*this, p.row, col));
-            }
+            continue;
+        }
+        for (size_t c = 0; c < m_columns.size() && c < size_t(p.cells.size()); ++c) {
+            if (L.columnOf[c] < 0)
+                continue;
+            painter.drawText(QRectF(cells[c].first + pad, p.y, cells[c].second - 2 * pad, L.lineHeight),
+                             int(m_columns[c].align | Qt::AlignVCenter), p.cells[qsizetype(c)]);
         }
     }
 }
 
 QStringList Report::renderedFragments()
 {
-    layOut();
+    const int pages = layOut();
     QStringList out;
-    for (const Placed &p : m_laid->placed) {
-        if (p.section != Detail) {
-            if (!p.html.isEmpty())
+    for (int page = 0; page < pages; ++page) {
+        for (const Placed &p : ReportLayout::readPage(*m_laid, page)) {
+            if (p.inColumns)
+                out << p.cells.join(QLatin1Char('\t'));
+            else if (!p.html.isEmpty())
                 out << p.html;
-        } else if (m_columns.empty()) {
-            out << (p.html.isEmpty() ? ReportLayout::renderSection(*this, Detail, ReportLayout::rowContext(*this, p.row))
-                                     : p.html);
-        } else {
-            QStringList cells;
-            for (const int col : m_laid->columnOf)
-                cells << (col >= 0 ? ReportLayout::cellText(*this, p.row, col) : QString());
-            out << cells.join(QLatin1Char('\t'));
         }
     }
     return out;

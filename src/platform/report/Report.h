@@ -21,6 +21,7 @@ class QPainter;
 class QPrinter;
 class Connection;
 class RecordSet;
+class RowSink;
 
 // A report that cannot be opened, read or filled: a missing template, a bad header, a
 // table that cannot be read, a value that does not convert. guarded() shows its text.
@@ -141,10 +142,13 @@ struct ReportGroup
 // "{table:Name}" expands to the table's current location; "?" places take the bound
 // parameter fields in order.
 //
-// Rows are read when the report is first laid out, through the session connection when
-// the tables are logged on to the session's own server. The layout is made once at a
-// fixed resolution and holds no drawn page; any page can then be drawn alone, on any
-// device, so a viewer draws only the pages it shows. Sums are exact (Amount).
+// Rows are read when the report is laid out, forward only, and placed on their pages as
+// they arrive; the pages are kept in a spool file, not in memory, and the rows are not
+// kept. They are read through the session connection when the tables are logged on to
+// the session's own server, or (startLayout()) through a second connection to it on a
+// thread of their own. Any page can be drawn alone, on any device, as soon as it is laid
+// out, so a viewer shows the first page at once and draws only the pages it shows. Sums
+// are exact (Amount).
 class Report
 {
 public:
@@ -190,7 +194,29 @@ public:
     bool rowsKept() const { return m_rowsKept; }
 
     // Reads the rows (once) and places every section on its page; returns the page count.
+    // A layout already under way is waited for; its error is thrown here.
     int layOut();
+    // Begins the layout and returns at once: the rows are read on a thread of their own,
+    // through a connection of their own to the same server (the session's connection
+    // stays the interface's), and each page can be drawn as soon as it is laid out. A
+    // report whose rows are kept, or whose connection cannot open another, is laid out
+    // here and now. An error before the reading begins is thrown; a later one is kept
+    // for layoutProgress(), layOut() and waitForPages().
+    void startLayout();
+    // Stops a layout under way (closing its connection) and drops the layout.
+    void cancelLayout();
+    // Waits until the first `pages` pages are laid out (all of them for -1) or the
+    // layout has ended; throws the layout's error. False when the report has fewer
+    // pages, or no layout was begun.
+    bool waitForPages(int pages);
+    struct LayoutProgress
+    {
+        bool started = false, finished = false, failed = false;
+        qint64 lines = 0;   // lines read so far
+        int pages = 0;      // pages laid out so far
+        QString error;
+    };
+    LayoutProgress layoutProgress() const;
     // Draws one page (0-based) in layout pixels: the origin is the printable area's
     // top-left corner, and layoutPageSize() is the whole sheet in the same units.
     void drawPage(QPainter &painter, int page);
@@ -205,9 +231,9 @@ public:
     void print(QPrinter &printer);
     void exportPdf(const QString &fileName, int resolution = 300);
 
-    // The groups (with their pages) and the page count of the layout.
-    const QList<ReportGroup> &groups() const { return m_groups; }
-    int pageCount() const { return m_pageCount; }
+    // The groups (with their pages) and the page count of the layout so far.
+    QList<ReportGroup> groups() const;
+    int pageCount() const;
 
     // The HTML of every section placed on the pages, in order (a line in columns gives its
     // cells joined by tabs), for checks of what a report prints.
@@ -231,7 +257,21 @@ private:
     const Data &data();
     RecordSet readRows(const QString &what, const QString &query, const QString &procedure,
                        const QStringList &bind) const;
-    std::shared_ptr<Connection> connectionFor(const QString &query) const;
+    // ownThread: a connection of its own for a thread of its own (nullptr when the
+    // session's connection cannot open one).
+    std::shared_ptr<Connection> connectionFor(const QString &query, bool ownThread = false) const;
+    // What the lines are read with: the statement with its tables named, or the procedure.
+    struct LayoutSource
+    {
+        QString query, procedure;
+        QVariantList values;
+    };
+    LayoutSource rowsSource() const;
+    QString expandTables(const QString &query) const;
+    QString readFailure(const QString &description) const;
+    void readInto(Connection &connection, const LayoutSource &source, RowSink &sink) const;
+    std::unique_ptr<Laid> newLayout();
+    const std::vector<Placed> &pageItems(int page);
 
     QString m_path;
     QString m_openedPath;
@@ -254,6 +294,4 @@ private:
     std::unique_ptr<Data> m_data;
     std::vector<Column> m_columns;
     std::unique_ptr<Laid> m_laid;
-    QList<ReportGroup> m_groups;
-    int m_pageCount = 0;
 };

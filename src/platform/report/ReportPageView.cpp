@@ -26,6 +26,27 @@ void ReportPageView::setReport(Report *report)
     emit currentPageChanged();
 }
 
+void ReportPageView::pagesChanged(bool layoutEnded)
+{
+    const int pages = m_report ? m_report->pageCount() : 0;
+    if (pages == m_pages && !layoutEnded)
+        return;
+    const bool grew = pages != m_pages;
+    m_pages = pages;
+    if (layoutEnded)
+        m_cache.clear();
+    updateScrollBars();
+    viewport()->update();
+    if (grew)
+        emit currentPageChanged();
+}
+
+void ReportPageView::setMessage(const QString &message)
+{
+    m_message = message;
+    viewport()->update();
+}
+
 void ReportPageView::setZoomMode(ZoomMode mode)
 {
     const int page = currentPage();
@@ -131,8 +152,13 @@ void ReportPageView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Dark));
-    if (!m_report || m_pages == 0)
+    if (!m_report || m_pages == 0) {
+        if (!m_message.isEmpty()) {
+            painter.setPen(palette().color(QPalette::BrightText));
+            painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_message);
+        }
         return;
+    }
     const QSize size = pagePixels();
     const int stride = pageStride();
     const int top = verticalScrollBar()->value();

@@ -17,9 +17,14 @@ public:
 
     explicit ReportPageView(QWidget *parent = nullptr);
 
-    // The report must be laid out already; nullptr shows nothing.
+    // The report shown, laid out or being laid out; nullptr shows nothing.
     void setReport(Report *report);
     int pageCount() const { return m_pages; }
+    // More pages were laid out; once the layout has ended, the pages drawn before are
+    // drawn again (their page count was not known yet).
+    void pagesChanged(bool layoutEnded);
+    // Said in the middle of the view while no page is there yet.
+    void setMessage(const QString &message);
 
     void setZoomMode(ZoomMode mode);
     void setZoomFactor(double factor);   // 1.0: the page at its real size on the screen
@@ -63,4 +68,5 @@ private:
     std::list<Cached> m_cache;   // most recently used first
     int m_drawn = 0;
     QString m_error;
+    QString m_message;
 };

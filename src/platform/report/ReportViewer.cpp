@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -72,6 +73,15 @@ ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent)
     print->setObjectName(QStringLiteral("actPrint"));
     QAction *pdf = m_toolBar->addAction(QStringLiteral("Save as PDF..."));
     pdf->setObjectName(QStringLiteral("actPdf"));
+    m_print = print;
+    m_pdf = pdf;
+    m_toolBar->addSeparator();
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("lblProgress"));
+    m_toolBar->addWidget(m_progress);
+    m_poll = new QTimer(this);
+    m_poll->setInterval(50);
+    connect(m_poll, &QTimer::timeout, this, &ReportViewer::pollLayout);
 
     connect(first, &QAction::triggered, this, [this] { setCurrentPage(1); });
     connect(prev, &QAction::triggered, this, [this] { setCurrentPage(currentPage() - 1); });
@@ -91,8 +101,11 @@ ReportViewer::~ReportViewer() = default;
 
 void ReportViewer::setReportSource(std::shared_ptr<Report> report)
 {
+    m_poll->stop();
     m_pageView->setReport(nullptr);
+    m_pageView->setMessage(QString());
     m_viewed = false;
+    m_ended = false;
     m_report = std::move(report);
 }
 
@@ -124,13 +137,94 @@ void ReportViewer::ViewReport()
 {
     if (!m_report)
         throw ReportError(QStringLiteral("There is no report to show."));
-    WaitCursor wait;
-    m_report->refresh();
-    m_report->layOut();
+    m_poll->stop();
+    {
+        WaitCursor wait;
+        m_report->refresh();
+        m_report->startLayout();
+    }
     m_viewed = true;
+    m_ended = false;
     m_pageView->setReport(m_report.get());
+    m_groupTree->clear();
+    if (m_report->layoutProgress().finished) {
+        endLayout(true);
+        return;
+    }
+    m_print->setEnabled(false);
+    m_pdf->setEnabled(false);
+    m_pageView->setMessage(QStringLiteral("Reading the report..."));
+    pollLayout();
+    m_poll->start();
+}
+
+void ReportViewer::pollLayout()
+{
+    if (!m_report || m_ended)
+        return;
+    const Report::LayoutProgress p = m_report->layoutProgress();
+    if (p.finished) {
+        endLayout(true);
+        return;
+    }
+    m_progress->setText(QStringLiteral("Reading: %L1 lines, %L2 pages").arg(p.lines).arg(p.pages));
+    m_progress->show();
+    m_pageView->pagesChanged(false);
+    updatePageLabel();
+}
+
+// The layout has ended: the page count is known (the pages drawn before are drawn again
+// with it), the groups are listed, print and save are offered; or it failed.
+void ReportViewer::endLayout(bool signal)
+{
+    m_poll->stop();
+    m_ended = true;
+    const Report::LayoutProgress p = m_report->layoutProgress();
+    if (p.failed) {
+        m_progress->setText(QStringLiteral("The report could not be read."));
+        m_pageView->setMessage(QString());
+        if (signal)
+            emit layoutFailed(p.error);
+        return;
+    }
+    m_progress->clear();
+    m_progress->hide();
+    m_pageView->setMessage(QString());
+    m_pageView->pagesChanged(true);
+    m_print->setEnabled(true);
+    m_pdf->setEnabled(true);
     fillGroupTree();
     updatePageLabel();
+    if (signal)
+        emit layoutFinished();
+}
+
+void ReportViewer::waitForFirstPage()
+{
+    if (!m_report || !m_viewed || m_ended)
+        return;
+    try {
+        WaitCursor wait;
+        m_report->waitForPages(1);
+    } catch (...) {
+        endLayout(false);
+        throw;
+    }
+    pollLayout();
+}
+
+void ReportViewer::waitForLayout()
+{
+    if (!m_report || !m_viewed || m_ended)
+        return;
+    try {
+        WaitCursor wait;
+        m_report->waitForPages(-1);
+    } catch (...) {
+        endLayout(false);
+        throw;
+    }
+    endLayout(true);
 }
 
 void ReportViewer::fillGroupTree()
@@ -195,7 +289,7 @@ void ReportViewer::savePdfAs()
     exportPdf(dialog.selectedFiles().constFirst());
 }
 
-int ReportViewer::pageCount() const { return m_viewed ? m_pageView->pageCount() : 0; }
+int ReportViewer::pageCount() const { return m_viewed && m_report ? m_report->pageCount() : 0; }
 
 int ReportViewer::currentPage() const { return m_pageView->currentPage(); }
 
@@ -203,11 +297,16 @@ void ReportViewer::setCurrentPage(int page)
 {
     if (pageCount() == 0)
         return;
+    m_pageView->pagesChanged(false);
     m_pageView->setCurrentPage(qBound(1, page, pageCount()));
     updatePageLabel();
 }
 
 void ReportViewer::updatePageLabel()
 {
-    m_pageLabel->setText(QStringLiteral("%1 of %2").arg(pageCount() ? currentPage() : 0).arg(pageCount()));
+    // While the layout goes on, the count is of the pages laid out so far.
+    m_pageLabel->setText(QStringLiteral("%1 of %2%3")
+                             .arg(pageCount() ? currentPage() : 0)
+                             .arg(pageCount())
+                             .arg(m_viewed && !m_ended ? QStringLiteral("...") : QString()));
 }

@@ -9,6 +9,7 @@ class QLabel;
 class QListWidget;
 class QPrinter;
 class QSplitter;
+class QTimer;
 class QToolBar;
 class Report;
 class ReportPageView;
@@ -35,9 +36,17 @@ public:
     void setEnableGroupTree(bool on);
     bool groupTreeShown() const;
 
-    // Reads and lays the report out and shows its first pages (the others are drawn as
-    // they come into view); errors (the rows cannot be read, ...) are thrown.
+    // Shows the report at once: its rows are read and its pages laid out meanwhile (on a
+    // thread of their own where the report can), with the lines read and pages laid out
+    // shown in the tool bar; each page shows as soon as it is laid out, and print and
+    // save as PDF are offered once the layout has ended. An error before the reading
+    // begins is thrown; a later one is signalled by layoutFailed().
     void ViewReport();
+    // Waits for the first page (or the end of the layout), or for the whole layout;
+    // an error of the layout is thrown here instead of being signalled.
+    void waitForFirstPage();
+    void waitForLayout();
+    bool layoutEnded() const { return m_ended; }
     // Prints the report at once on the default printer, without preview or dialog.
     void PrintReport();
     // The print button: the system print dialog, then printing.
@@ -53,7 +62,14 @@ public:
     // Tests and set-up: adjusts every printer the viewer prints on (e.g. to a PDF file).
     static std::function<void(QPrinter &)> &printerSetup();
 
+signals:
+    void layoutFinished();
+    // The layout failed after the viewer showed (the rows could not be read to the end).
+    void layoutFailed(const QString &description);
+
 private:
+    void pollLayout();
+    void endLayout(bool signal);
     void fillGroupTree();
     void updatePageLabel();
     void savePdfAs();
@@ -65,7 +81,12 @@ private:
     ReportPageView *m_pageView = nullptr;
     QComboBox *m_zoomBox = nullptr;
     QLabel *m_pageLabel = nullptr;
+    QLabel *m_progress = nullptr;
+    QAction *m_print = nullptr;
+    QAction *m_pdf = nullptr;
+    QTimer *m_poll = nullptr;
     int m_zoom = 1;
     bool m_showGroupTree = false;
     bool m_viewed = false;
+    bool m_ended = false;
 };
