@@ -677,8 +677,8 @@ void ReportLayout::publish(Report::Laid &L, const std::vector<Report::Placed> &i
     std::lock_guard lock(L.mutex);
     L.spool.seek(L.pageEnds.empty() ? 0 : L.pageEnds.back());
     if (L.spool.write(packed) != packed.size())
-        throw ReportError(QStringLiteral("The report cannot be laid out: its pages cannot be written to %1 (%2).")
-                              .arg(L.spool.fileName(), L.spool.errorString()));
+        throw ReportError(QStringLiteral("The report cannot be laid out: its pages cannot be written to the "
+                                         "temporary folder (%1).").arg(L.spool.errorString()));
     L.pageEnds.push_back(L.spool.pos());
     L.groups = groups;
     L.changed.notify_all();
@@ -720,7 +720,7 @@ std::vector<Report::Placed> ReportLayout::readPage(const Report::Laid &L, int pa
         items.push_back(std::move(p));
     }
     if (in.status() != QDataStream::Ok)
-        throw ReportError(QStringLiteral("The report's page %1 cannot be read back from %2.").arg(page + 1).arg(L.spool.fileName()));
+        throw ReportError(QStringLiteral("The report's page %1 cannot be read back from the temporary folder.").arg(page + 1));
     return items;
 }
 
@@ -854,6 +854,8 @@ void ReportLayout::run(Report &r, Report::Laid &L, const std::function<void(RowS
     sink.onRow = [&](const RecordSet &row) {
         if (L.cancel.load(std::memory_order_relaxed))
             throw LayoutCancelled();
+        if (r.m_lineHook)
+            r.m_lineHook(count + 1);
         if (groupCol >= 0) {
             const QString g = row.value(0, groupCol);
             if (count == 0 || g != currentGroup) {

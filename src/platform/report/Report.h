@@ -217,6 +217,9 @@ public:
         QString error;
     };
     LayoutProgress layoutProgress() const;
+    // Tests: called on the thread that lays the report out, before each line is placed,
+    // with the line's number from 1.
+    void setLineHook(std::function<void(qint64 line)> hook) { m_lineHook = std::move(hook); }
     // Draws one page (0-based) in layout pixels: the origin is the printable area's
     // top-left corner, and layoutPageSize() is the whole sheet in the same units.
     void drawPage(QPainter &painter, int page);
@@ -294,4 +297,5 @@ private:
     std::unique_ptr<Data> m_data;
     std::vector<Column> m_columns;
     std::unique_ptr<Laid> m_laid;
+    std::function<void(qint64)> m_lineHook;
 };
