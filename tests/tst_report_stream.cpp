@@ -218,6 +218,7 @@ private slots:
         const int drawn = v.pageView()->pagesDrawn();
         QVERIFY(drawn >= 1);
         QVERIFY(v.findChildren<QLabel *>().first()->text().endsWith(QLatin1String("...")));
+        TestSupport::saveShot(&v, QStringLiteral("report_viewer_reading"));
 
         proceed.release();
         QTRY_VERIFY_WITH_TIMEOUT(v.layoutEnded(), 30000);

@@ -46,5 +46,7 @@ CREATE INDEX ixChargesPatient ON tbEarCareCharges (IdNum, HospNum);
 CREATE INDEX ixChargesLine ON tbEarCareCharges (IdNum, ItemID, RefNum);
 CREATE INDEX ixChargesSlip ON tbEarCareCharges (RefNum);
 CREATE INDEX ixChargesReverses ON tbEarCareCharges (ReversesID) WHERE ReversesID IS NOT NULL;
--- The date-range reports read a range of posting times.
-CREATE INDEX ixChargesDate ON tbEarCareCharges (TransDate);
+-- The date-range reports read a range of posting times. The index also holds every column
+-- the income, company and statistics reports sum and count, so that they read the index
+-- alone and not the table's rows.
+CREATE INDEX ixChargesDate ON tbEarCareCharges (TransDate, PatientType, RevenueID, TransType, IdNum, RefNum, Amount);

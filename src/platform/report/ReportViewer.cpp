@@ -75,10 +75,12 @@ ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent)
     pdf->setObjectName(QStringLiteral("actPdf"));
     m_print = print;
     m_pdf = pdf;
-    m_toolBar->addSeparator();
+    // Under the pages while the report is read: the lines read and the pages laid out.
     m_progress = new QLabel(this);
     m_progress->setObjectName(QStringLiteral("lblProgress"));
-    m_toolBar->addWidget(m_progress);
+    m_progress->setContentsMargins(6, 2, 6, 2);
+    m_progress->hide();
+    layout->addWidget(m_progress);
     m_poll = new QTimer(this);
     m_poll->setInterval(50);
     connect(m_poll, &QTimer::timeout, this, &ReportViewer::pollLayout);
@@ -167,7 +169,7 @@ void ReportViewer::pollLayout()
         endLayout(true);
         return;
     }
-    m_progress->setText(QStringLiteral("Reading: %L1 lines, %L2 pages").arg(p.lines).arg(p.pages));
+    m_progress->setText(QStringLiteral("Reading the report: %L1 lines read, %L2 pages laid out").arg(p.lines).arg(p.pages));
     m_progress->show();
     m_pageView->pagesChanged(false);
     updatePageLabel();
