@@ -228,6 +228,28 @@ private slots:
         QCOMPARE(v.findChildren<QLabel *>().first()->text(), QStringLiteral("1 of %1").arg(r->pageCount()));
     }
 
+    // Inside a transaction of the session, a report is read on the session's connection,
+    // where it sees that transaction's own rows (and waits for no lock of its own).
+    void insideATransactionTheSessionReads()
+    {
+        Connection &db = *session().gConnection;
+        auto r = Report::fromText(QStringLiteral(R"({"title": "T", "tables": [{"name": "P", "location": "Clinical_Area.dbo.tbEarCareChargePrint"}],
+  "rows": {"query": "SELECT count(*) AS N FROM {table:P}"}, "columns": [{"field": "N", "width": 20}]}
+---
+<p>x</p>)"), QStringLiteral("t.rpt"));
+        r->setConnections(QString(), session().gConnection, {});
+        const QString before = db.execute(QStringLiteral("SELECT count(*) FROM Clinical_Area..tbEarCareChargePrint")).value(0, 0);
+        db.BeginTrans();
+        db.execute(QStringLiteral("INSERT INTO Clinical_Area..tbEarCareChargePrint (Code) VALUES ('X1')"));
+        ReportViewer v;
+        v.setReportSource(r);
+        v.ViewReport();
+        QVERIFY(v.layoutEnded());   // laid out at once, on this thread
+        const QString inside = r->renderedFragments().last();
+        db.RollbackTrans();
+        QCOMPARE(inside.toInt(), before.toInt() + 1);
+    }
+
     // Closing the viewer while the rows are read stops the reading: no crash, the
     // reading connection is closed and lets go of the database (a write gets in at
     // once), and the spooled pages are removed.

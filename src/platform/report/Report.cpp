@@ -436,7 +436,11 @@ std::shared_ptr<Connection> Report::connectionFor(const QString &query, bool own
         if (!m_own)
             throw ReportError(QStringLiteral("The report \"%1\" cannot be read: no database connection is open.")
                                   .arg(m_title));
-        return ownThread ? m_own->twin() : m_own;
+        if (!ownThread)
+            return m_own;
+        // Inside a transaction of the session the rows are read where that transaction
+        // can see its own writes: on the session's connection.
+        return m_own->inTransaction() ? nullptr : m_own->twin();
     }
     // Another server: a connection of its own with the table's credentials, kept only
     // while the rows are read.
@@ -1016,6 +1020,12 @@ void Report::startLayout()
             if (!L.cancel) {
                 L.failed = true;
                 L.error = QString::fromUtf8(e.what());
+            }
+        } catch (...) {
+            std::lock_guard lock(L.mutex);
+            if (!L.cancel) {
+                L.failed = true;
+                L.error = readFailure(QStringLiteral("an unexpected error stopped the reading."));
             }
         }
         {

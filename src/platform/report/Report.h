@@ -261,7 +261,7 @@ private:
     RecordSet readRows(const QString &what, const QString &query, const QString &procedure,
                        const QStringList &bind) const;
     // ownThread: a connection of its own for a thread of its own (nullptr when the
-    // session's connection cannot open one).
+    // session's connection cannot open one, or is inside a transaction).
     std::shared_ptr<Connection> connectionFor(const QString &query, bool ownThread = false) const;
     // What the lines are read with: the statement with its tables named, or the procedure.
     struct LayoutSource
