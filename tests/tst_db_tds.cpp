@@ -271,6 +271,22 @@ private slots:
         const QStringList lines = logSince(mark);
         QCOMPARE(lines.value(0), QStringLiteral("call BILLING.dbo.spRows | ? bigint=3"));
         QCOMPARE(lines.value(1), QStringLiteral("call BILLING.dbo.spRows | ? varchar='2'"));
+
+        // Read forward only, the same rows arrive one at a time; a second connection with
+        // the same settings (a report's own) reads as well.
+        struct Codes : RowSink
+        {
+            QStringList codes;
+            void row(const RecordSet &r) override { codes << r.value(0, QStringLiteral("Code")); }
+        };
+        Codes streamed;
+        c->streamProcedure(QStringLiteral("BILLING..spRows"), {3}, streamed);
+        QCOMPARE(streamed.codes, (QStringList{QStringLiteral("R0"), QStringLiteral("R1"), QStringLiteral("R2")}));
+        auto twin = c->twin();
+        QVERIFY(twin);
+        Codes again;
+        twin->stream(QStringLiteral("BILLING..spRows 2"), {}, again);
+        QCOMPARE(again.codes.size(), 2);
     }
 
     // Each error reaches the program with its own kind, also one raised after rows.
