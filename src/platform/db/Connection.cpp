@@ -179,25 +179,10 @@ RecordSet Connection::callProcedure(const QString &procedure, const QVariantList
 
 namespace {
 // Rows that a backend returned buffered go to the sink afterwards.
-void handOver(RecordSet &result, RowSink &sink)
+void handOver(const RecordSet &result, RowSink &sink)
 {
-    if (result.streamed())
-        return;
-    RecordSet one;
-    one.streamTo(&sink);
-    one.setColumns(result.columnNames());
-    for (qsizetype r = 0; r < result.RecordCount(); ++r) {
-        one.beginRow();
-        for (int c = 0; c < result.columnCount(); ++c) {
-            if (result.isNull(r, c)) {
-                one.appendNull();
-            } else {
-                const QByteArrayView v = result.utf8(r, c);
-                one.appendText(v.data(), v.size());
-            }
-        }
-        one.endRow();
-    }
+    if (!result.streamed())
+        result.replay(sink);
 }
 } // namespace
 

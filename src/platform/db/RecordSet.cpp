@@ -64,6 +64,25 @@ void RecordSet::endRow()
     }
 }
 
+void RecordSet::replay(RowSink &sink) const
+{
+    RecordSet one;
+    one.streamTo(&sink);
+    one.setColumns(m_columns);
+    for (qsizetype r = 0; r < m_rows; ++r) {
+        one.beginRow();
+        for (int c = 0; c < columnCount(); ++c) {
+            if (isNull(r, c)) {
+                one.appendNull();
+            } else {
+                const QByteArrayView v = utf8(r, c);
+                one.appendText(v.data(), v.size());
+            }
+        }
+        one.endRow();
+    }
+}
+
 int RecordSet::columnIndex(const QString &name) const
 {
     const QString lower = name.toLower();

@@ -47,6 +47,8 @@ public:
     // From here on each row goes to the sink as it ends and is not kept.
     void streamTo(RowSink *sink) { m_sink = sink; }
     bool streamed() const { return m_sink != nullptr; }
+    // Hands every row held to the sink, one at a time, as a streamed read would.
+    void replay(RowSink &sink) const;
 
     // Shape.
     qsizetype RecordCount() const { return m_rows; }

@@ -1081,22 +1081,7 @@ int Report::layOut()
             if (m_rowsKept) {
                 // Kept rows (a slip read inside its save's transaction) are laid out from
                 // memory, one at a time as they would stream.
-                RecordSet one;
-                one.streamTo(&sink);
-                const RecordSet &rows = m_data->rows;
-                one.setColumns(rows.columnNames());
-                for (qsizetype r = 0; r < rows.RecordCount(); ++r) {
-                    one.beginRow();
-                    for (int c = 0; c < rows.columnCount(); ++c) {
-                        if (rows.isNull(r, c)) {
-                            one.appendNull();
-                        } else {
-                            const QByteArrayView v = rows.utf8(r, c);
-                            one.appendText(v.data(), v.size());
-                        }
-                    }
-                    one.endRow();
-                }
+                m_data->rows.replay(sink);
             } else if (reads) {
                 std::shared_ptr<Connection> connection;
                 try {
