@@ -96,6 +96,8 @@ private:
                   RowSink *sink = nullptr);
     RecordSet executeInto(const QString &statement, const QVariantList &values, RowSink *sink);
     RecordSet callInto(const ObjectName &procedure, const QVariantList &values, RowSink *sink);
+    // True when the text was prepared before and is one statement that writes nothing.
+    bool isSingleRead(const QString &sql) const;
     void exec(const char *sql);
     // Releases a savepoint; when that commits (no transaction around it) the files are
     // checked first.
