@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <thread>
 
 // SQL Server through the FreeTDS ODBC driver, against the TDS stand-in server
 // (tests/tds_standin.py) on 127.0.0.1. Every connection is made the way the program makes
@@ -370,6 +371,26 @@ private slots:
         QString description;
         QCOMPARE(errorOf([&] { c->callProcedure(QStringLiteral("BILLING..spDelay"), {20}); }, &description),
                  int(DbError::Timeout));
+        QVERIFY(t.elapsed() < 8000);
+        QVERIFY(logSince(mark).contains(QStringLiteral("attention")));
+        QCOMPARE(c->execute(QStringLiteral("select db_name()")).value(0, 0), QStringLiteral("BILLING"));
+    }
+
+    // A statement running on the server is cancelled from another thread (as a report's
+    // reading is when its viewer closes); the connection serves the next statement.
+    void interruptCancelsTheStatement()
+    {
+        auto c = signIn();
+        QVERIFY(c);
+        const qsizetype mark = log().size();
+        QElapsedTimer t;
+        t.start();
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            c->interrupt();
+        });
+        QVERIFY(errorOf([&] { c->callProcedure(QStringLiteral("BILLING..spDelay"), {20}); }) != 0);
+        other.join();
         QVERIFY(t.elapsed() < 8000);
         QVERIFY(logSince(mark).contains(QStringLiteral("attention")));
         QCOMPARE(c->execute(QStringLiteral("select db_name()")).value(0, 0), QStringLiteral("BILLING"));

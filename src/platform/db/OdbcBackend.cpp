@@ -9,6 +9,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <mutex>
 #include <vector>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager speaks UTF-16");
@@ -16,6 +17,9 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager speaks U
 struct OdbcBackend::Handles {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
+    // The statement running now, for a cancel from another thread.
+    std::mutex runningMutex;
+    SQLHSTMT running = SQL_NULL_HSTMT;
 };
 
 namespace {
@@ -424,10 +428,22 @@ RecordSet OdbcBackend::run(const QString &sql, const QVariantList &values, const
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_h->dbc, &stmt)))
         fail(diagnostics(SQL_HANDLE_DBC, m_h->dbc), what);
+    {
+        std::lock_guard lock(m_h->runningMutex);
+        m_h->running = stmt;
+    }
     struct Release {
+        Handles *h;
         SQLHSTMT s;
-        ~Release() { SQLFreeHandle(SQL_HANDLE_STMT, s); }
-    } release{stmt};
+        ~Release()
+        {
+            {
+                std::lock_guard lock(h->runningMutex);
+                h->running = SQL_NULL_HSTMT;
+            }
+            SQLFreeHandle(SQL_HANDLE_STMT, s);
+        }
+    } release{m_h, stmt};
     auto failHere = [&]() { fail(diagnostics(SQL_HANDLE_STMT, stmt), what); };
 
     SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, SQLPOINTER(SQLULEN(qMax(0, m_timeout))), 0);
@@ -567,6 +583,15 @@ RecordSet OdbcBackend::callProcedure(const ObjectName &procedure, const QVariant
 RecordSet OdbcBackend::callProcedureStreamed(const ObjectName &procedure, const QVariantList &values, RowSink &sink)
 {
     return callInto(procedure, values, &sink);
+}
+
+void OdbcBackend::interrupt()
+{
+    if (!m_h)
+        return;
+    std::lock_guard lock(m_h->runningMutex);
+    if (m_h->running)
+        SQLCancel(m_h->running);
 }
 
 std::unique_ptr<Backend> OdbcBackend::twin() const

@@ -43,6 +43,8 @@ public:
     RecordSet executeStreamed(const QString &statement, const QVariantList &values, RowSink &sink) override;
     RecordSet callProcedureStreamed(const ObjectName &procedure, const QVariantList &values, RowSink &sink) override;
     std::unique_ptr<Backend> twin() const override;
+    // Cancels the statement running now (SQLCancel, from any thread).
+    void interrupt() override;
 
     // The statement text sent to SQL Server for a procedure with n arguments:
     // "{CALL Clinical_Area.dbo.spX(?, ?)}" (owner "dbo" when the name is written "db..name").
