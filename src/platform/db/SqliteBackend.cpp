@@ -577,6 +577,16 @@ RecordSet SqliteBackend::callProcedureStreamed(const ObjectName &procedure, cons
     return callInto(procedure, values, &sink);
 }
 
+std::unique_ptr<Backend> SqliteBackend::twin() const
+{
+    auto backend = std::make_unique<SqliteBackend>(m_folder);
+    for (const QString &db : databaseNames()) {
+        const QByteArray cache = QStringLiteral("PRAGMA \"%1\".cache_size=-1024").arg(db).toUtf8();
+        sqlite3_exec(backend->m_db, cache.constData(), nullptr, nullptr, nullptr);
+    }
+    return backend;
+}
+
 void SqliteBackend::interrupt()
 {
     if (m_db)

@@ -45,7 +45,8 @@ public:
     // The rows of the text's last statement go to the sink as they are stepped.
     RecordSet executeStreamed(const QString &statement, const QVariantList &values, RowSink &sink) override;
     RecordSet callProcedureStreamed(const ObjectName &procedure, const QVariantList &values, RowSink &sink) override;
-    std::unique_ptr<Backend> twin() const override { return std::make_unique<SqliteBackend>(m_folder); }
+    // A second connection reads forward once (a report's lines): it keeps a small cache.
+    std::unique_ptr<Backend> twin() const override;
     void interrupt() override;
 
     // The hospital databases a sandbox holds, in the order they are attached.
