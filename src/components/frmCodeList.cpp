@@ -78,13 +78,20 @@ frmCodeList::frmCodeList(const QString &caption, const RecordSet &rows, const QS
 
     m_model = new CodeListModel(rows, columns, headers, this);
     // What a typed text is looked for in, folded once: a row's texts, one line per column.
+    // The row with the longest text of each column, on the way, to size the columns by.
+    std::vector<qsizetype> widest(size_t(m_model->shownColumns()), -1), longest(widest.size(), -1);
     m_starts.reserve(size_t(m_model->recordCount()) + 1);
     for (qsizetype r = 0; r < m_model->recordCount(); ++r) {
         m_starts.push_back(m_folded.size());
         for (int c = 0; c < m_model->shownColumns(); ++c) {
             if (c > 0)
                 m_folded += QLatin1Char('\n');
-            m_folded += m_model->text(r, c).toCaseFolded();
+            const QString text = m_model->text(r, c);
+            m_folded += text.toCaseFolded();
+            if (text.size() > longest[size_t(c)]) {
+                longest[size_t(c)] = text.size();
+                widest[size_t(c)] = r;
+            }
         }
     }
     m_starts.push_back(m_folded.size());
@@ -107,12 +114,18 @@ frmCodeList::frmCodeList(const QString &caption, const RecordSet &rows, const QS
     connect(txtSearch, &QLineEdit::textChanged, this, &frmCodeList::narrow);
 
     resize(520, 380);
+    // Each column as wide as its longest text, measured on those few rows alone (sizing
+    // over thousands of lines would cost more than the whole narrowing).
+    std::sort(widest.begin(), widest.end());
+    widest.erase(std::unique(widest.begin(), widest.end()), widest.end());
+    widest.erase(std::remove(widest.begin(), widest.end(), qsizetype(-1)), widest.end());
+    m_model->show(std::move(widest));
+    for (int c = 0; c < m_model->shownColumns(); ++c)
+        lstResults->resizeColumnToContents(c);
     // Every row to begin with, as for an empty text; the text given narrows from there.
     m_model->show(matching(QString()));
     txtSearch->setText(text.trimmed());
     narrow();
-    for (int c = 0; c < m_model->shownColumns(); ++c)
-        lstResults->resizeColumnToContents(c);
 }
 
 // Shows the rows matching the typed text (letter case aside), keeping the current line.
