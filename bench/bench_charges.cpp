@@ -38,6 +38,7 @@
 #include <QTreeView>
 #include <QKeyEvent>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -261,22 +262,24 @@ const QString kRevenueColumns = QStringLiteral("ItemID as ResultCode, OtherReven
 
 // What a cashier types, one key at a time: the first eight characters of names the
 // generator gave, taken evenly across the section; each name is typed over the last.
-const QStringList &revenueTexts()
+// With `firstLetters`, only each name's first key: the keystrokes that look at every row.
+const QStringList &revenueTexts(bool firstLetters)
 {
-    static const QStringList texts = [] {
+    static const std::array<QStringList, 2> texts = [] {
         const RecordSet names = session().gConnection->execute(
             QStringLiteral("select OtherRevenue from build_file..tbCoOtherRevenue where SectionID = ? order by OtherRevenue"),
             {kSection});
-        QStringList t;
+        QStringList every, first;
         const int samples = 6;
         for (int k = 0; k < samples; ++k) {
             const QString name = names.value(names.RecordCount() * (2 * k + 1) / (2 * samples), 0).left(8);
             for (int n = 1; n <= name.size(); ++n)
-                t << name.left(n);
+                every << name.left(n);
+            first << name.left(1);
         }
-        return t;
+        return std::array<QStringList, 2>{every, first};
     }();
-    return texts;
+    return texts[firstLetters ? 1 : 0];
 }
 
 // One keystroke in the search box: the next character of the text, or, for a text of one
@@ -290,14 +293,17 @@ void typeInto(QLineEdit *box, const QString &text)
     QCoreApplication::sendEvent(box, &press);
 }
 
+const QStringList &revenueTexts(const benchmark::State &state) { return revenueTexts(state.range(0) != 0); }
+
 void keystrokeCounters(benchmark::State &state, qsizetype rows)
 {
-    const double keys = double(state.iterations()) * double(revenueTexts().size());
+    const double keys = double(state.iterations()) * double(revenueTexts(state).size());
     state.counters["per_keystroke"] = benchmark::Counter(keys, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["rows_shown"] = double(rows) / keys;
 }
 
-// One iteration types every text of revenueTexts() into the list, as the desk opens it.
+// One iteration types every text of revenueTexts() into the list, as the desk opens it
+// (argument 0: every key; 1: only the names' first keys).
 void BM_OtherRevenueList_Keystroke(benchmark::State &state)
 {
     desk(false);
@@ -305,7 +311,7 @@ void BM_OtherRevenueList_Keystroke(benchmark::State &state)
     clsCodeSearch::setChooser([&](frmCodeList &list) {
         list.show();
         for (auto _ : state)
-            for (const QString &text : revenueTexts()) {
+            for (const QString &text : revenueTexts(state)) {
                 typeInto(list.txtSearch, text);
                 list.lstResults->viewport()->repaint();   // the lines drawn, too
                 rows += list.visibleCount();
@@ -319,7 +325,7 @@ void BM_OtherRevenueList_Keystroke(benchmark::State &state)
     clsCodeSearch::setChooser({});
     keystrokeCounters(state, rows);
 }
-BENCHMARK(BM_OtherRevenueList_Keystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OtherRevenueList_Keystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The cheapest indexed read for a text: the range of names starting with it, along the
 // index of section and name, of the three columns shown. Its rows are some of the rows
@@ -334,11 +340,11 @@ void BM_OtherRevenueList_BareIndexedRead(benchmark::State &state)
                          "order by OtherRevenue");
     qsizetype rows = 0;
     for (auto _ : state)
-        for (const QString &text : revenueTexts())
+        for (const QString &text : revenueTexts(state))
             rows += c->execute(statement, {kSection, text, text + QChar(0xFFFF)}).RecordCount();
     keystrokeCounters(state, rows);
 }
-BENCHMARK(BM_OtherRevenueList_BareIndexedRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OtherRevenueList_BareIndexedRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The cheapest read of exactly the rows the list shows: the section along its index, kept
 // where a shown column (name, code, rate A as the list shows them) holds the text.
@@ -351,11 +357,11 @@ void BM_OtherRevenueList_BareReadOfShownRows(benchmark::State &state)
                          "char(10) || trim(ItemID) || char(10) || RateA), ?) > 0 order by OtherRevenue");
     qsizetype rows = 0;
     for (auto _ : state)
-        for (const QString &text : revenueTexts())
+        for (const QString &text : revenueTexts(state))
             rows += c->execute(statement, {kSection, text.toLower()}).RecordCount();
     keystrokeCounters(state, rows);
 }
-BENCHMARK(BM_OtherRevenueList_BareReadOfShownRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OtherRevenueList_BareReadOfShownRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Opening the list with nothing typed: the section read, the texts folded, every row shown.
 void BM_OtherRevenueList_Open(benchmark::State &state)
