@@ -16,10 +16,9 @@ class QPushButton;
 // user types (any shown column containing the text, letter case aside). Enter or a
 // double-click chooses the current line; Escape cancels.
 //
-// The entries are read once, when the list opens; each keystroke narrows in memory over
+// The entries are read once, before the list opens; each keystroke narrows in memory over
 // one folded text per entry (only over the lines already shown when the text grows), and
-// the list shows the lines through a model, so a keystroke costs the same whether it
-// leaves ten lines or ten thousand.
+// the list shows the lines through a model: no widget item is made per line.
 class frmCodeList : public QDialog
 {
     Q_OBJECT
