@@ -289,7 +289,8 @@ void typeInto(QLineEdit *box, const QString &text)
     if (text.size() == 1)
         box->selectAll();
     const QChar ch = text.back();
-    QKeyEvent press(QEvent::KeyPress, ch == QLatin1Char(' ') ? Qt::Key_Space : ch.unicode(), Qt::NoModifier, QString(ch));
+    const int key = ch == QLatin1Char(' ') ? int(Qt::Key_Space) : int(ch.toUpper().unicode());   // Qt::Key_A is 'A'
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
     QCoreApplication::sendEvent(box, &press);
 }
 

@@ -165,8 +165,8 @@ std::vector<qsizetype> frmCodeList::matching(const QString &needle) const
     }
     const QStringMatcher matcher(needle, Qt::CaseSensitive);
     const std::vector<qsizetype> &shown = m_model->shown();
+    const QStringView all(m_folded);
     if (needle.contains(m_lastNeedle) && qsizetype(shown.size()) < m_model->recordCount()) {
-        const QStringView all(m_folded);
         for (qsizetype r : shown) {
             const qsizetype begin = m_starts[size_t(r)];
             if (matcher.indexIn(all.sliced(begin, m_starts[size_t(r) + 1] - begin)) >= 0)
@@ -174,9 +174,14 @@ std::vector<qsizetype> frmCodeList::matching(const QString &needle) const
         }
         return rows;
     }
+    // One character (the first key typed) is looked for as such, which runs much faster
+    // than a pattern search with nothing to skip by.
+    auto next = [&](qsizetype from) {
+        return needle.size() == 1 ? all.indexOf(needle.front(), from) : matcher.indexIn(all, from);
+    };
     qsizetype at = 0;
     auto row = m_starts.begin();
-    while ((at = matcher.indexIn(m_folded, at)) >= 0) {
+    while ((at = next(at)) >= 0) {
         row = std::upper_bound(row, m_starts.end(), at) - 1;
         const qsizetype end = *(row + 1);
         if (at + needle.size() <= end) {   // wholly inside one row's text
