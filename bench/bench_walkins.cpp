@@ -149,6 +149,35 @@ void BM_RegisteredOPDSearch(benchmark::State &state)
 }
 BENCHMARK(BM_RegisteredOPDSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
+// The list's own first search: current registrations only, which finds few visits among
+// the same patients.
+void BM_RegisteredOPDCurrent(benchmark::State &state)
+{
+    search(state, "BILLING..spGlobal_RegisteredOPD", {QStringLiteral("1"), QStringLiteral("0"), kCommonName});
+}
+BENCHMARK(BM_RegisteredOPDCurrent)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// What any search by name that joins the visits must do at least: the patients of the name
+// found in the name index and each one's visits looked up in the visit index, counted
+// without reading a row. Its growth from 20,000 to 200,000 patients is the least growth
+// the two joining searches can have.
+void BM_NameJoinCount(benchmark::State &state)
+{
+    Connection &db = *unit(int(state.range(0))).db;
+    const QString sql = QStringLiteral("SELECT count(*) AS n FROM PATIENT_DATA..tbPatient p "
+                                       "JOIN PATIENT_DATA..tboutpatient o ON o.HospNum = p.HospNum "
+                                       "WHERE p.LastName >= ?1 AND p.LastName < ?1 || char(1114111)");
+    qint64 visits = 0;
+    for (auto _ : state) {
+        const RecordSet rs = db.execute(sql, {kCommonName});
+        visits = rs.value(0, 0).toLongLong();
+        benchmark::DoNotOptimize(visits);
+    }
+    state.counters["rows"] = double(visits);
+    state.counters["patients"] = state.range(0) == 0 ? 20000 : 200000;
+}
+BENCHMARK(BM_NameJoinCount)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
 void BM_BilledPatientSearch(benchmark::State &state)
 {
     search(state, "HEMODIALYSIS..spKidney_SearchPatient", {QStringLiteral("I"), kCommonName});
