@@ -161,6 +161,20 @@ RecordSet Connection::execute(const QString &statement, const QVariantList &valu
 {
     return guardedCall([&] {
         notify(statement, values);
+        if (values.isEmpty()) {
+            auto it = m_parsed.constFind(statement);
+            if (it == m_parsed.constEnd()) {
+                constexpr qsizetype kParsedStatements = 64;
+                if (m_parsed.size() >= kParsedStatements)
+                    m_parsed.clear();
+                ParsedStatement parsed;
+                parsed.isCall = parseProcedureStatement(statement, values, &parsed.procedure, &parsed.arguments);
+                it = m_parsed.insert(statement, parsed);
+            }
+            if (it->isCall)
+                return m_backend->callProcedure(it->procedure, it->arguments);
+            return m_backend->execute(statement, values);
+        }
         ObjectName proc;
         QVariantList args;
         if (parseProcedureStatement(statement, values, &proc, &args))

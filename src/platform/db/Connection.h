@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "RecordSet.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -114,6 +115,16 @@ private:
     int m_commandTimeout = 30;
     int m_transactionDepth = 0;
     Observer m_observer;
+    // Statements sent without values, as parsed the first time (a call of a procedure or
+    // not): the same text sent again, such as the pending-request poll's, is not parsed
+    // again. Bounded: emptied when it is full.
+    struct ParsedStatement
+    {
+        bool isCall = false;
+        ObjectName procedure;
+        QVariantList arguments;
+    };
+    QHash<QString, ParsedStatement> m_parsed;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

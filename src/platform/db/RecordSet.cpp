@@ -53,9 +53,9 @@ void RecordSet::endRow()
 
 int RecordSet::columnIndex(const QString &name) const
 {
-    const QString lower = name.toLower();
+    // Compared without making a lower-case copy: a field is read by name in every row.
     for (size_t i = 0; i < m_lowerColumns.size(); ++i)
-        if (m_lowerColumns[i] == lower)
+        if (m_lowerColumns[i].size() == name.size() && m_lowerColumns[i].compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
 }

@@ -426,6 +426,16 @@ SqliteBackend::PreparedText &SqliteBackend::prepared(const QString &sql)
     return it->second;
 }
 
+bool SqliteBackend::isSingleRead(const QString &sql) const
+{
+    const auto it = m_statements.find(sql);
+    if (it == m_statements.end())
+        return false;
+    const std::vector<Piece> &pieces = it->second.pieces;
+    return pieces.size() == 1 && pieces.front().last && pieces.front().statement
+           && sqlite3_stmt_readonly(pieces.front().statement);
+}
+
 RecordSet SqliteBackend::run(const QString &sql, const QVariantList &values, Binding binding, const QString &what)
 {
     if (!m_db)
@@ -607,6 +617,11 @@ RecordSet SqliteBackend::callProcedure(const ObjectName &written, const QVariant
     if (values.size() != prepared.arguments)
         throw DbError(DbError::Statement, QStringLiteral("%1 takes %2 arguments, but %3 were given.")
                                               .arg(what).arg(prepared.arguments).arg(values.size()));
+    // A procedure that is one statement reading only is atomic by itself: it runs without
+    // the savepoint (the pending-request poll calls one four times a second). Known once
+    // the text has been prepared by an earlier call.
+    if (isSingleRead(prepared.sql))
+        return run(prepared.sql, values, Binding::Numbered, what);
     // A procedure is all or nothing, also when it writes several tables and also inside
     // the caller's transaction: a failed one leaves nothing that a later commit could keep.
     exec("SAVEPOINT proc");

@@ -88,6 +88,8 @@ private:
     PreparedText &prepared(const QString &sql);
     void finalize(PreparedText &text);
     RecordSet run(const QString &sql, const QVariantList &values, Binding binding, const QString &what);
+    // True when the text was prepared before and is one statement that writes nothing.
+    bool isSingleRead(const QString &sql) const;
     void exec(const char *sql);
     // Releases a savepoint; when that commits (no transaction around it) the files are
     // checked first.
