@@ -5,7 +5,9 @@
 // filled. Searching: the walk-in, registered out-patient and billed-patient searches for a
 // common last name on 200,000 patients beside the same on 20,000 (index use keeps the
 // cost near the rows found: a common name matches ten times the people among ten times
-// the patients), and the same searches for one seeded patient by number.
+// the patients), the registered out-patient list's own current-only search, the least a
+// name search joined to the visits can cost (its patients probed among their visits,
+// counted), and the same searches for one seeded patient by number.
 //
 // Both sides of each pair run in one process, interleaved at random with repetitions.
 
