@@ -5,7 +5,9 @@
 // - eight desk processes saving 100 slips each against one sandbox;
 // - Enter in the Code cell to the overlay placed, on a 500-line grid; appending 500 rows;
 // - one keystroke of the drug pick list against the bare indexed read of the rows it
-//   shows, and the same for the other-revenue pick list of the code search.
+//   shows; the same for the other-revenue pick list of the code search, typed one key at
+//   a time, against the indexed name-range read and the read of exactly the rows shown;
+//   opening that list against the bare read of its section.
 // Run with repetitions; both sides of each pair are interleaved in one run.
 
 #include "../tests/DeskRun.h"
@@ -33,8 +35,10 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QKeyEvent>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -250,48 +254,138 @@ void BM_DrugList_BareIndexedRead(benchmark::State &state)
 }
 BENCHMARK(BM_DrugList_BareIndexedRead)->Unit(benchmark::kMicrosecond);
 
-// The other-revenue pick list of the code search (section "HC"), narrowed by a typed word.
-const QStringList &revenueWords()
+// The other-revenue pick list of the code search, as LookupItem opens it (section "HC",
+// 7,500 of the 20,000 revenues), against the bare reads of the rows it shows.
+const QString kSection = QStringLiteral("HC");
+const QString kRevenueColumns = QStringLiteral("ItemID as ResultCode, OtherRevenue, RateA, RateB, RateC, RateD, RateE, "
+                                               "RateF, RateG, RateH");
+
+// What a cashier types, one key at a time: the first eight characters of names the
+// generator gave, taken evenly across the section; each name is typed over the last.
+// With `firstLetters`, only each name's first key: the keystrokes that look at every row.
+const QStringList &revenueTexts(bool firstLetters)
 {
-    static const QStringList w = {QStringLiteral("HEMO"), QStringLiteral("DIALYZER"), QStringLiteral("CATH"), QStringLiteral("BLOOD")};
-    return w;
+    static const std::array<QStringList, 2> texts = [] {
+        const RecordSet names = session().gConnection->execute(
+            QStringLiteral("select OtherRevenue from build_file..tbCoOtherRevenue where SectionID = ? order by OtherRevenue"),
+            {kSection});
+        QStringList every, first;
+        const int samples = 6;
+        for (int k = 0; k < samples; ++k) {
+            const QString name = names.value(names.RecordCount() * (2 * k + 1) / (2 * samples), 0).left(8);
+            for (int n = 1; n <= name.size(); ++n)
+                every << name.left(n);
+            first << name.left(1);
+        }
+        return std::array<QStringList, 2>{every, first};
+    }();
+    return texts[firstLetters ? 1 : 0];
 }
 
+// One keystroke in the search box: the next character of the text, or, for a text of one
+// character, the whole box selected and typed over.
+void typeInto(QLineEdit *box, const QString &text)
+{
+    if (text.size() == 1)
+        box->selectAll();
+    const QChar ch = text.back();
+    const int key = ch == QLatin1Char(' ') ? int(Qt::Key_Space) : int(ch.toUpper().unicode());   // Qt::Key_A is 'A'
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+    QCoreApplication::sendEvent(box, &press);
+}
+
+const QStringList &revenueTexts(const benchmark::State &state) { return revenueTexts(state.range(0) != 0); }
+
+void keystrokeCounters(benchmark::State &state, qsizetype rows)
+{
+    const double keys = double(state.iterations()) * double(revenueTexts(state).size());
+    state.counters["per_keystroke"] = benchmark::Counter(keys, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["rows_shown"] = double(rows) / keys;
+}
+
+// One iteration types every text of revenueTexts() into the list, as the desk opens it
+// (argument 0: every key; 1: only the names' first keys).
 void BM_OtherRevenueList_Keystroke(benchmark::State &state)
 {
     desk(false);
-    const RecordSet all = session().gConnection->execute(
-        QStringLiteral("select ItemID as ResultCode, OtherRevenue, RateA from build_file..tbCoOtherRevenue where SectionID = ? "
-                       "order by OtherRevenue"),
-        {QStringLiteral("HC")});
-    frmCodeList list(QStringLiteral("Other Revenue"), all, {QStringLiteral("OtherRevenue"), QStringLiteral("ResultCode"), QStringLiteral("RateA")},
-                     {QStringLiteral("Description"), QStringLiteral("Code"), QStringLiteral("Rate A")}, QString());
-    list.show();
-    qsizetype i = 0, rows = 0;
-    for (auto _ : state) {
-        list.txtSearch->setText(revenueWords().at(i++ % revenueWords().size()));
-        rows += list.visibleCount();
-    }
-    state.counters["rows_shown"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
+    qsizetype rows = 0;
+    clsCodeSearch::setChooser([&](frmCodeList &list) {
+        list.show();
+        for (auto _ : state)
+            for (const QString &text : revenueTexts(state)) {
+                typeInto(list.txtSearch, text);
+                list.lstResults->viewport()->repaint();   // the lines drawn, too
+                rows += list.visibleCount();
+                if (list.txtSearch->text() != text)
+                    state.SkipWithError("the keystroke did not reach the box");
+            }
+        return false;
+    });
+    session().gCodeSearch->OtherSectionID = kSection;
+    session().gCodeSearch->SearchListing(QString(), clsCodeSearch::OtherRevenueKind);
+    clsCodeSearch::setChooser({});
+    keystrokeCounters(state, rows);
 }
-BENCHMARK(BM_OtherRevenueList_Keystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OtherRevenueList_Keystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The cheapest indexed read for a text: the range of names starting with it, along the
+// index of section and name, of the three columns shown. Its rows are some of the rows
+// the list shows (the list also shows names holding the text further in, and codes
+// holding it), never more.
 void BM_OtherRevenueList_BareIndexedRead(benchmark::State &state)
 {
     desk(false);
     auto c = session().gConnection;
-    qsizetype i = 0, rows = 0;
-    for (auto _ : state) {
-        const QString word = revenueWords().at(i++ % revenueWords().size());
-        const RecordSet rs = c->execute(
-            QStringLiteral("select ItemID as ResultCode, OtherRevenue, RateA from build_file..tbCoOtherRevenue "
-                           "where SectionID = ? and OtherRevenue >= ? and OtherRevenue < ? order by OtherRevenue"),
-            {QStringLiteral("HC"), word, word + QChar(0xFFFF)});
-        rows += rs.RecordCount();
-    }
-    state.counters["rows_shown"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
+    const QString statement = QStringLiteral("select ItemID as ResultCode, OtherRevenue, RateA"
+                                             " from build_file..tbCoOtherRevenue where SectionID = ? and OtherRevenue >= ? and OtherRevenue < ? "
+                         "order by OtherRevenue");
+    qsizetype rows = 0;
+    for (auto _ : state)
+        for (const QString &text : revenueTexts(state))
+            rows += c->execute(statement, {kSection, text, text + QChar(0xFFFF)}).RecordCount();
+    keystrokeCounters(state, rows);
 }
-BENCHMARK(BM_OtherRevenueList_BareIndexedRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OtherRevenueList_BareIndexedRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The cheapest read of exactly the rows the list shows: the section along its index, kept
+// where a shown column (name, code, rate A as the list shows them) holds the text.
+void BM_OtherRevenueList_BareReadOfShownRows(benchmark::State &state)
+{
+    desk(false);
+    auto c = session().gConnection;
+    const QString statement = QStringLiteral("select ") + kRevenueColumns
+        + QStringLiteral(" from build_file..tbCoOtherRevenue where SectionID = ? and instr(lower(trim(OtherRevenue) || "
+                         "char(10) || trim(ItemID) || char(10) || RateA), ?) > 0 order by OtherRevenue");
+    qsizetype rows = 0;
+    for (auto _ : state)
+        for (const QString &text : revenueTexts(state))
+            rows += c->execute(statement, {kSection, text.toLower()}).RecordCount();
+    keystrokeCounters(state, rows);
+}
+BENCHMARK(BM_OtherRevenueList_BareReadOfShownRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Opening the list with nothing typed: the section read, the texts folded, every row shown.
+void BM_OtherRevenueList_Open(benchmark::State &state)
+{
+    desk(false);
+    clsCodeSearch::setChooser([](frmCodeList &) { return false; });
+    session().gCodeSearch->OtherSectionID = kSection;
+    for (auto _ : state)
+        session().gCodeSearch->SearchListing(QString(), clsCodeSearch::OtherRevenueKind);
+    clsCodeSearch::setChooser({});
+}
+BENCHMARK(BM_OtherRevenueList_Open)->Unit(benchmark::kMillisecond);
+
+void BM_OtherRevenueList_BareSectionRead(benchmark::State &state)
+{
+    desk(false);
+    auto c = session().gConnection;
+    const QString statement = QStringLiteral("select ") + kRevenueColumns
+        + QStringLiteral(" from build_file..tbCoOtherRevenue where SectionID = ? order by OtherRevenue");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c->execute(statement, {kSection}).RecordCount());
+}
+BENCHMARK(BM_OtherRevenueList_BareSectionRead)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv)

@@ -5,7 +5,9 @@
 // filled. Searching: the walk-in, registered out-patient and billed-patient searches for a
 // common last name on 200,000 patients beside the same on 20,000 (index use keeps the
 // cost near the rows found: a common name matches ten times the people among ten times
-// the patients), and the same searches for one seeded patient by number.
+// the patients), the registered out-patient list's own current-only search, the least a
+// name search joined to the visits can cost (its patients probed among their visits,
+// counted), and the same searches for one seeded patient by number.
 //
 // Both sides of each pair run in one process, interleaved at random with repetitions.
 
@@ -148,6 +150,35 @@ void BM_RegisteredOPDSearch(benchmark::State &state)
     search(state, "BILLING..spGlobal_RegisteredOPD", {QStringLiteral("0"), QStringLiteral("0"), kCommonName});
 }
 BENCHMARK(BM_RegisteredOPDSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// The list's own first search: current registrations only, which finds few visits among
+// the same patients.
+void BM_RegisteredOPDCurrent(benchmark::State &state)
+{
+    search(state, "BILLING..spGlobal_RegisteredOPD", {QStringLiteral("1"), QStringLiteral("0"), kCommonName});
+}
+BENCHMARK(BM_RegisteredOPDCurrent)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// What any search by name that joins the visits must do at least: the patients of the name
+// found in the name index and each one's visits looked up in the visit index, counted
+// without reading a row. Its growth from 20,000 to 200,000 patients is the least growth
+// the two joining searches can have.
+void BM_NameJoinCount(benchmark::State &state)
+{
+    Connection &db = *unit(int(state.range(0))).db;
+    const QString sql = QStringLiteral("SELECT count(*) AS n FROM PATIENT_DATA..tbPatient p "
+                                       "JOIN PATIENT_DATA..tboutpatient o ON o.HospNum = p.HospNum "
+                                       "WHERE p.LastName >= ?1 AND p.LastName < ?1 || char(1114111)");
+    qint64 visits = 0;
+    for (auto _ : state) {
+        const RecordSet rs = db.execute(sql, {kCommonName});
+        visits = rs.value(0, 0).toLongLong();
+        benchmark::DoNotOptimize(visits);
+    }
+    state.counters["rows"] = double(visits);
+    state.counters["patients"] = state.range(0) == 0 ? 20000 : 200000;
+}
+BENCHMARK(BM_NameJoinCount)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void BM_BilledPatientSearch(benchmark::State &state)
 {

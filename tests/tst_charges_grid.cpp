@@ -321,6 +321,37 @@ private slots:
         QCOMPARE(desk.cell(1, F), QStringLiteral("N"));
     }
 
+    // A text that is no code opens the list; the line typed down to and chosen with Enter
+    // lands in the grid priced by this window's room class.
+    void otherRevenueChosenFromTheList_data()
+    {
+        QTest::addColumn<QString>("roomClass");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("D") << "D" << "410.00";
+        QTest::newRow("unknown takes A") << "Z" << "350.00";
+    }
+    void otherRevenueChosenFromTheList()
+    {
+        QFETCH(QString, roomClass);
+        QFETCH(QString, price);
+        ChargeDesk desk(roomClass);
+        int shownAtStart = -1;
+        clsCodeSearch::setChooser([&](frmCodeList &list) {
+            list.show();
+            shownAtStart = list.visibleCount();   // every line holding "dial"
+            QTest::keyClicks(list.txtSearch, QStringLiteral("yzer r"));
+            QTest::keyClick(list.txtSearch, Qt::Key_Return);
+            return list.result() == QDialog::Accepted;
+        });
+        desk.put(QStringLiteral("HC"));
+        desk.put(QStringLiteral("dial"));
+        QVERIFY(shownAtStart > 1);
+        QCOMPARE(desk.cell(1, C), QStringLiteral("HC003"));
+        QCOMPARE(desk.cell(1, P), QStringLiteral("DIALYZER REPROCESSING"));
+        QCOMPARE(desk.cell(1, PR), price);
+        QCOMPARE(desk.col(), Q);
+    }
+
     // A medicine line: the drug list, then the other revenues; without a choice in the
     // second the medicine stays, with one it replaces the medicine.
     void medicineThenOtherRevenue_data()

@@ -1,5 +1,6 @@
 // Pictures of charge entry for a look by eye: the posting window with five typed lines and
-// their total, the medicine pick list, the doctor list and the slip in its viewer.
+// their total, the other-revenue and medicine pick lists, the doctor list and the slip in
+// its viewer.
 
 #include "ChargeFixture.h"
 
@@ -16,7 +17,22 @@ private slots:
         desk.w->txtDocID->setText(QStringLiteral("D002"));
         desk.w->txtRequestingDoc->setText(QStringLiteral("DR. CECILIA BELTRAN"));
         desk.line(QStringLiteral("HC"), QStringLiteral("HC001"), QStringLiteral("1"));
-        desk.line(QStringLiteral("HC"), QStringLiteral("HC003"), QStringLiteral("2"));
+        // The second item is looked for by a word of its name.
+        bool revenueShot = false;
+        clsCodeSearch::setChooser([&](frmCodeList &list) {
+            if (revenueShot)   // the medicine line's search that follows: nothing chosen
+                return false;
+            list.show();
+            QTest::qWaitForWindowExposed(&list);
+            TestSupport::saveShot(&list, QStringLiteral("charges_other_revenue_list"));
+            revenueShot = true;
+            QTest::keyClicks(list.txtSearch, QStringLiteral("YZER"));
+            QTest::keyClick(list.txtSearch, Qt::Key_Return);
+            return list.result() == QDialog::Accepted;
+        });
+        desk.line(QStringLiteral("HC"), QStringLiteral("DIAL"), QStringLiteral("2"));
+        QVERIFY(revenueShot);
+        QCOMPARE(desk.cell(2, 2), QStringLiteral("HC003"));
         desk.line(QStringLiteral("MD"), QStringLiteral("D001"), QStringLiteral("1500"));
 
         bool drugShot = false;

@@ -232,8 +232,11 @@ private slots:
         c->execute(QStringLiteral("create table REPORTS..tbScratch(id integer, txt text, amount real)"));
         c->execute(QStringLiteral("insert into REPORTS..tbScratch values (?, ?, ?)"), {1, QVariant(), QVariant()});
         c->execute(QStringLiteral("insert into REPORTS..tbScratch values (?, ?, ?)"), {2, QString(""), 12.5});
+        c->execute(QStringLiteral("insert into REPORTS..tbScratch values (3, zeroblob(0), 0)"));   // has no text either
         RecordSet rs = c->execute(QStringLiteral("select id as ID, txt as Txt, amount as Amount from REPORTS..tbScratch order by id"));
-        QCOMPARE(rs.RecordCount(), 2);
+        QCOMPARE(rs.RecordCount(), 3);
+        QVERIFY(!rs.isNull(2, 1));
+        QCOMPARE(rs.value(2, 1), QLatin1String(""));
         QCOMPARE(rs.columnNames(), (QStringList{QStringLiteral("ID"), QStringLiteral("Txt"), QStringLiteral("Amount")}));
         QVERIFY(rs.isNull(0, QStringLiteral("txt")));
         QCOMPARE(rs.value(0, QStringLiteral("txt")), QString());
@@ -243,6 +246,7 @@ private slots:
         QVERIFY(!rs.flag(QStringLiteral("amount")));   // Null flag is false
         rs.MoveNext();
         QCOMPARE(rs.field(QStringLiteral("id")), QStringLiteral("2"));
+        rs.MoveNext();
         rs.MoveNext();
         QVERIFY(rs.Eof());
         QVERIFY(rs.isNull(0, QStringLiteral("no such column")));

@@ -313,6 +313,46 @@ private slots:
         QVERIFY(rs.isNull(0, "BillingDate"));
     }
 
+    // The age is whole years at the visit: one less until the birthday has come.
+    void registeredOutpatientAge_data()
+    {
+        QTest::addColumn<QString>("admitted");
+        QTest::addColumn<QVariant>("born");
+        QTest::addColumn<QString>("age");
+        QTest::newRow("birthday the day after the visit") << "2026-12-18 08:45:00" << QVariant("1975-12-19") << "50";
+        QTest::newRow("birthday on the visit day") << "2026-12-18 08:45:00" << QVariant("1975-12-18") << "51";
+        QTest::newRow("birthday the day before") << "2026-12-18 08:45:00" << QVariant("1975-12-17") << "51";
+        QTest::newRow("born on the visit day") << "2026-12-18 08:45:00" << QVariant("2026-12-18") << "0";
+        QTest::newRow("29 February, visit on the 28th") << "2024-02-28 10:00:00" << QVariant("2000-02-29") << "23";
+        QTest::newRow("29 February, visit on the 29th") << "2024-02-29 10:00:00" << QVariant("2000-02-29") << "24";
+        QTest::newRow("29 February, visit on 1 March") << "2023-03-01 10:00:00" << QVariant("2000-02-29") << "23";
+        QTest::newRow("born after the visit, later in the year") << "2026-12-18 08:45:00" << QVariant("2027-06-01") << "-1";
+        QTest::newRow("born after the visit, earlier in the year") << "2026-01-10 08:45:00" << QVariant("2027-06-01") << "-2";
+        QTest::newRow("no birth date: the age as stored") << "2026-12-18 08:45:00" << QVariant() << "63";
+    }
+    void registeredOutpatientAge()
+    {
+        QFETCH(QString, admitted);
+        QFETCH(QVariant, born);
+        QFETCH(QString, age);
+        TestSandbox sb;
+        auto c = sb.connect();
+        c->execute(QStringLiteral("UPDATE PATIENT_DATA..tboutpatient SET AdmDate = ? WHERE idnum = '260502B'"), {admitted});
+        c->execute(QStringLiteral("UPDATE PATIENT_DATA..tbPatient SET BirthDate = ?, Age = '63' WHERE HospNum = '100210'"),
+                   {born});   // no value: Null
+        // By number and by name (the two branches of the procedure).
+        QCOMPARE(call(*c, QStringLiteral("BILLING..spGlobal_RegisteredOPD"), {"0", "1", "260502B"}).value(0, "Age"), age);
+        const RecordSet byName = call(*c, QStringLiteral("BILLING..spGlobal_RegisteredOPD"), {"0", "0", "AQUINO"});
+        bool found = false;
+        for (qsizetype r = 0; r < byName.RecordCount(); ++r) {
+            if (byName.value(r, "IdNum") == QLatin1String("260502B")) {
+                QCOMPARE(byName.value(r, "Age"), age);
+                found = true;
+            }
+        }
+        QVERIFY(found);
+    }
+
     void nursingRequestsAgreeWithThePoll()
     {
         TestSandbox sb;

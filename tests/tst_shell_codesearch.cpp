@@ -7,7 +7,7 @@
 #include "session/Session.h"
 
 #include <QLineEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -51,6 +51,48 @@ class tst_shell_codesearch : public QObject
     clsCodeSearch *c = nullptr;
     int listsShown = 0;
     clsCodeSearch &codes() { return *c; }
+
+    // More revenues of "HC", some with characters that a pattern would read.
+    void addRevenues()
+    {
+        const char *rows[][3] = {{"HC003", "DIALYZER REPROCESSING", "350"}, {"HC010", "NURSE'S CARE 10%", "100"},
+                                 {"HC011", "HEPARIN_LOCK FLUSH", "75"}, {"HC012", "CATHETER INSERTION (FEMORAL)", "4500"},
+                                 {"HC013", "EMERGENCY HEMODIALYSIS", "4000"}, {"HC014", "Hemodialysis Session - Hepatitis B", "3000"}};
+        for (const auto &r : rows)
+            conn->execute(QStringLiteral("insert into build_file..tbCoOtherRevenue (SectionID, ItemID, OtherRevenue, RateA, RateB, "
+                                         "RateC, RateD, RateE, RateF, RateG, RateH) values ('HC', ?, ?, ?, 1, 2, 3, 4, 5, 6, 7)"),
+                          {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2])});
+    }
+
+    // The codes of the section's revenues whose name, code or rate A holds the text,
+    // letter case aside, in name order: what the list must show for it.
+    QStringList codesHolding(const QString &text)
+    {
+        const RecordSet all = conn->execute(QStringLiteral("select ItemID, OtherRevenue, RateA from build_file..tbCoOtherRevenue "
+                                                           "where SectionID = 'HC' order by OtherRevenue"));
+        QStringList codes;
+        for (qsizetype r = 0; r < all.RecordCount(); ++r)
+            for (int c = 0; c < 3; ++c)
+                if (all.value(r, c).contains(text.trimmed(), Qt::CaseInsensitive)) {
+                    codes << all.value(r, 0);
+                    break;
+                }
+        return codes;
+    }
+
+    static QStringList codesShown(const frmCodeList &list)
+    {
+        QStringList codes;
+        const QAbstractItemModel *lines = list.lstResults->model();
+        for (int i = 0; i < lines->rowCount(); ++i)
+            codes << lines->index(i, 1).data().toString();
+        return codes;
+    }
+
+    static QString currentCode(const frmCodeList &list)
+    {
+        return list.lstResults->currentIndex().siblingAtColumn(1).data().toString();
+    }
 
 private slots:
     void init()
@@ -129,7 +171,7 @@ private slots:
         int shown = -1;
         clsCodeSearch::setChooser([&](frmCodeList &list) {
             shown = list.visibleCount();
-            list.lstResults->setCurrentItem(list.lstResults->topLevelItem(1));
+            list.lstResults->setCurrentIndex(list.lstResults->model()->index(1, 0));
             return true;
         });
         QVERIFY(codes().SearchListing(QString(), 13));
@@ -155,9 +197,8 @@ private slots:
         // The whole list of a section holds none of another section's rows.
         QStringList names;
         clsCodeSearch::setChooser([&](frmCodeList &list) {
-            for (int i = 0; i < list.lstResults->topLevelItemCount(); ++i)
-                if (!list.lstResults->topLevelItem(i)->isHidden())
-                    names << list.lstResults->topLevelItem(i)->text(0);
+            for (int i = 0; i < list.lstResults->model()->rowCount(); ++i)
+                names << list.lstResults->model()->index(i, 0).data().toString();
             return false;
         });
         QVERIFY(!codes().SearchListing(QString(), 21));
@@ -181,6 +222,126 @@ private slots:
         clsCodeSearch::setChooser([](frmCodeList &list) { return list.currentRow() >= 0; });
         QVERIFY(!codes().SearchListing(QStringLiteral("NOWHERE"), 0));
         QVERIFY(!codes().SearchListing(QStringLiteral("x"), 99));
+    }
+
+    // ------------------------------------------------------------------------------------
+    // The other-revenue list as it narrows under the keyboard
+
+    // Keys typed into the search box, one at a time: "\b" is Backspace, "\x01" selects the
+    // whole box (the next key types over it), "\x02" is the Left arrow. After every key the
+    // list shows exactly the revenues holding the box's text, and a current line if any.
+    void narrowingFollowsEveryKey_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("letter by letter") << "" << "hemodialysis s";
+        QTest::newRow("inside a name, any case") << "" << "LyZeR";
+        QTest::newRow("backspace widens again") << "dialx" << "\b\b\b\bh";
+        QTest::newRow("typed over") << "cath" << "\x01ses";
+        QTest::newRow("a letter put inside") << "hmo" << "\x02\x02e";
+        QTest::newRow("codes and rates") << "" << "hc01\x01" "450";
+        QTest::newRow("quote, percent and underscore are text") << "" << "'s\x01%\x01" "10%\x01_\x01n_";
+        QTest::newRow("nothing, then something") << "zz" << "z\b\b\bcare";
+        QTest::newRow("blanks around") << "  dial" << "  ";
+        QTest::newRow("no match across two lines") << "0dialx" << "\b";   // "4500.0" then "DIALYSIS"
+    }
+    void narrowingFollowsEveryKey()
+    {
+        QFETCH(QString, opening);
+        QFETCH(QString, keys);
+        addRevenues();
+        QStringList faults;
+        clsCodeSearch::setChooser([&](frmCodeList &list) {
+            auto check = [&](const QString &after) {
+                if (codesShown(list) != codesHolding(list.txtSearch->text()))
+                    faults << after + QStringLiteral(": ") + codesShown(list).join(QLatin1Char(','));
+                if ((list.currentRow() >= 0) != (list.visibleCount() > 0))
+                    faults << after + QStringLiteral(": current line ") + QString::number(list.currentRow());
+            };
+            check(QStringLiteral("opening"));
+            for (const QChar key : keys) {
+                if (key == QLatin1Char('\b'))
+                    QTest::keyClick(list.txtSearch, Qt::Key_Backspace);
+                else if (key == QChar(1))
+                    list.txtSearch->selectAll();
+                else if (key == QChar(2))
+                    QTest::keyClick(list.txtSearch, Qt::Key_Left);
+                else
+                    QTest::keyClicks(list.txtSearch, QString(key));
+                check(QLatin1Char('"') + list.txtSearch->text() + QLatin1Char('"'));
+            }
+            return false;
+        });
+        codes().OtherSectionID = QStringLiteral("HC");
+        QVERIFY(!codes().SearchListing(opening, 21));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
+    }
+
+    // The current line stays while it still matches, wherever the text goes meanwhile.
+    void currentLineKept()
+    {
+        addRevenues();
+        QStringList seen;
+        clsCodeSearch::setChooser([&](frmCodeList &list) {
+            QTest::keyClicks(list.txtSearch, QStringLiteral("hemo"));
+            QTest::keyClick(list.txtSearch, Qt::Key_Down);
+            seen << currentCode(list);                                      // the second line
+            QTest::keyClicks(list.txtSearch, QStringLiteral("dialysis"));   // still there
+            seen << currentCode(list);
+            QTest::keyClick(list.txtSearch, Qt::Key_Backspace);
+            QTest::keyClick(list.txtSearch, Qt::Key_Backspace);
+            seen << currentCode(list);
+            list.txtSearch->setText(QStringLiteral("dial"));                // more lines, it among them
+            seen << currentCode(list);
+            list.txtSearch->setText(QStringLiteral("catheter"));            // gone: the first line
+            seen << currentCode(list);
+            return false;
+        });
+        codes().OtherSectionID = QStringLiteral("HC");
+        QVERIFY(!codes().SearchListing(QString(), 21));
+        const QStringList hemo = codesHolding(QStringLiteral("hemo"));
+        QCOMPARE(hemo.size(), 2);
+        QCOMPARE(seen, (QStringList{hemo.at(1), hemo.at(1), hemo.at(1), hemo.at(1), QStringLiteral("HC012")}));
+    }
+
+    // Enter and a double-click choose the line and hand back its record with every rate;
+    // Enter on an empty list chooses nothing.
+    void choosingHandsBackTheLine_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("Enter") << false;
+        QTest::newRow("double-click") << true;
+    }
+    void choosingHandsBackTheLine()
+    {
+        QFETCH(bool, doubleClick);
+        addRevenues();
+        bool emptyRefused = false;
+        clsCodeSearch::setChooser([&](frmCodeList &list) {
+            list.show();
+            QTest::keyClicks(list.txtSearch, QStringLiteral("zz"));
+            QTest::keyClick(list.txtSearch, Qt::Key_Return);
+            emptyRefused = list.isVisible() && list.result() != QDialog::Accepted;
+            list.txtSearch->setText(QStringLiteral("dialyzer"));   // HC002, then HC003
+            if (doubleClick) {
+                const QPoint at = list.lstResults->visualRect(list.lstResults->model()->index(1, 0)).center();
+                QTest::mouseClick(list.lstResults->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(list.lstResults->viewport(), Qt::LeftButton, {}, at);
+            } else {
+                QTest::keyClick(list.txtSearch, Qt::Key_Down);
+                QTest::keyClick(list.txtSearch, Qt::Key_Return);
+            }
+            return list.result() == QDialog::Accepted;
+        });
+        codes().OtherSectionID = QStringLiteral("HC");
+        QVERIFY(codes().SearchListing(QStringLiteral("HC9"), 21));
+        QVERIFY(emptyRefused);
+        const clsCodeSearch::OtherRevenueRecordT &r = codes().OtherRevenueRecord;
+        QCOMPARE(r.ResultCode, QStringLiteral("HC003"));
+        QCOMPARE(r.OtherRevenue, QStringLiteral("DIALYZER REPROCESSING"));
+        QCOMPARE(r.RateA.toString(), QStringLiteral("350.00"));
+        QCOMPARE(r.RateD.toString(), QStringLiteral("3.00"));
+        QCOMPARE(r.RateH.toString(), QStringLiteral("7.00"));
     }
 
     // Search text travels bound: quotes in it are just text.

@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -54,11 +54,11 @@ struct Desk
 void chooseAddress(const QString &code)
 {
     clsCodeSearch::setChooser([code](frmCodeList &list) {
-        for (int i = 0; i < list.lstResults->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *item = list.lstResults->topLevelItem(i);
-            for (int c = 0; c < item->columnCount(); ++c)
-                if (item->text(c) == code) {
-                    list.lstResults->setCurrentItem(item);
+        const QAbstractItemModel *lines = list.lstResults->model();
+        for (int i = 0; i < lines->rowCount(); ++i) {
+            for (int c = 0; c < lines->columnCount(); ++c)
+                if (lines->index(i, c).data().toString() == code) {
+                    list.lstResults->setCurrentIndex(lines->index(i, 0));
                     return true;
                 }
         }

@@ -23,8 +23,11 @@ CREATE TABLE tbPatient (
     PatientKind   TEXT NOT NULL DEFAULT 'R' CHECK (PatientKind IN ('R', 'W')),
     CreatedDate   TEXT NOT NULL DEFAULT (datetime('now', 'localtime'))
 );
-CREATE INDEX ixPatientName ON tbPatient (LastName, FirstName);
-CREATE INDEX ixPatientKindName ON tbPatient (PatientKind, LastName, FirstName);
+-- The name indexes also carry the middle name and the hospital number: a search by last
+-- name finds its patients, and the visits they join, from the index alone, and reads a
+-- patient's row only for the patients it returns.
+CREATE INDEX ixPatientName ON tbPatient (LastName, FirstName, MiddleName, HospNum);
+CREATE INDEX ixPatientKindName ON tbPatient (PatientKind, LastName, FirstName, MiddleName, HospNum);
 -- The whole name as the patient picker shows and orders it ("LAST, FIRST MIDDLE").
 CREATE INDEX ixPatientFullName ON tbPatient (
     (LastName || ', ' || FirstName || CASE WHEN MiddleName <> '' THEN ' ' || MiddleName ELSE '' END) COLLATE NOCASE);
@@ -41,7 +44,9 @@ CREATE TABLE tbAdmission (
     BillingDate       TEXT,          -- NULL while the account is open
     DcrDate           TEXT           -- discharge
 );
-CREATE INDEX ixAdmissionHosp ON tbAdmission (HospNum, AdmDate);
+-- With the billing date and the number, a patient's admissions are told billed or open
+-- without reading their rows.
+CREATE INDEX ixAdmissionHosp ON tbAdmission (HospNum, AdmDate, BillingDate, IdNum);
 
 -- Out-patient visits: idnum is digits followed by "B", never numeric.
 CREATE TABLE tboutpatient (
@@ -56,7 +61,8 @@ CREATE TABLE tboutpatient (
     BillingDate TEXT,
     DcrDate     TEXT
 );
-CREATE INDEX ixOutpatientHosp ON tboutpatient (HospNum, AdmDate);
+-- Likewise for the visits.
+CREATE INDEX ixOutpatientHosp ON tboutpatient (HospNum, AdmDate, BillingDate, idnum);
 
 -- Address codes: the town and province behind a patient's ZipCode.
 CREATE TABLE tbAddress (

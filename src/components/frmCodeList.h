@@ -5,13 +5,20 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <vector>
+
+class CodeListModel;
 class QLineEdit;
-class QTreeWidget;
+class QTreeView;
 class QPushButton;
 
 // The code-search component's pick list: a search box over a list that narrows as the
-// user types (any column containing the text). Enter or a double-click chooses the
-// current row.
+// user types (any shown column containing the text, letter case aside). Enter or a
+// double-click chooses the current line; Escape cancels.
+//
+// The entries are read once, before the list opens; each keystroke narrows in memory over
+// one folded text per entry (only over the lines already shown when the text grows), and
+// the list shows the lines through a model: no widget item is made per line.
 class frmCodeList : public QDialog
 {
     Q_OBJECT
@@ -21,7 +28,7 @@ public:
                 const QStringList &headers, const QString &text, QWidget *parent = nullptr);
 
     QLineEdit *txtSearch = nullptr;
-    QTreeWidget *lstResults = nullptr;
+    QTreeView *lstResults = nullptr;
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
 
@@ -35,9 +42,11 @@ protected:
 
 private:
     void narrow();
+    std::vector<qsizetype> matching(const QString &needle) const;
     void choose();
     RecordSet m_rows;
-    QStringList m_columns;
-    QList<QStringList> m_texts;   // per row: the texts its line shows
-    QStringList m_haystack;       // per row: those texts, one line each
+    CodeListModel *m_model = nullptr;
+    QString m_folded;              // every row's shown texts, case-folded, a line per column
+    std::vector<qsizetype> m_starts;   // where each row's text starts in m_folded (one more at the end)
+    QString m_lastNeedle;          // the folded text the list shows now
 };

@@ -520,12 +520,14 @@ RecordSet SqliteBackend::run(const QString &sql, const QVariantList &values, Bin
             for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
                 rs.beginRow();
                 for (int c = 0; c < cols; ++c) {
-                    if (sqlite3_column_type(st, c) == SQLITE_NULL) {
-                        rs.appendNull();
-                    } else {
-                        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                    // Only a cell without text (a Null, or an empty blob) needs its type asked.
+                    const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                    if (t)
                         rs.appendText(t, sqlite3_column_bytes(st, c));
-                    }
+                    else if (sqlite3_column_type(st, c) == SQLITE_NULL)
+                        rs.appendNull();
+                    else
+                        rs.appendText(nullptr, 0);
                 }
                 rs.endRow();
             }
