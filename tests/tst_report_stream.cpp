@@ -188,9 +188,10 @@ private slots:
         QVERIFY(!text.contains(QLatin1String("of ...")));
     }
 
-    // The first page shows while the rest is still read, with print and save held back
-    // and "..." for the page count; once the layout has ended the page is drawn again
-    // with the count, and print and save are offered.
+    // The first page shows while the rest is still read, with print and save held back,
+    // "..." for the page count and the groups laid out so far in the tree; once the
+    // layout has ended the page is drawn again with the count, print and save are
+    // offered and the tree holds every group.
     void firstPageShowsBeforeTheEnd()
     {
         auto r = open(5000);
@@ -210,6 +211,7 @@ private slots:
         QVERIFY(reached.try_acquire_for(std::chrono::seconds(30)));
         v.waitForFirstPage();
         QTRY_VERIFY(v.pageView()->pageCount() >= 1);
+        QTRY_VERIFY(v.groupTree()->count() >= 1);   // the groups laid out so far
         QVERIFY(!v.layoutEnded());
         QVERIFY(!v.findChild<QAction *>(QStringLiteral("actPdf"))->isEnabled());
         QVERIFY(v.findChild<QLabel *>(QStringLiteral("lblProgress"))->text().contains(QLatin1String("lines")));
@@ -226,6 +228,7 @@ private slots:
         v.pageView()->viewport()->repaint();
         QVERIFY2(v.pageView()->pagesDrawn() > drawn, "the first page is drawn again with its page count");
         QCOMPARE(v.findChildren<QLabel *>().first()->text(), QStringLiteral("1 of %1").arg(r->pageCount()));
+        QCOMPARE(v.groupTree()->count(), int(r->groups().size()));
     }
 
     // Inside a transaction of the session, a report is read on the session's connection,

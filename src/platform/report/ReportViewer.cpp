@@ -172,6 +172,7 @@ void ReportViewer::pollLayout()
     m_progress->setText(QStringLiteral("Reading the report: %L1 lines read, %L2 pages laid out").arg(p.lines).arg(p.pages));
     m_progress->show();
     m_pageView->pagesChanged(false);
+    fillGroupTree();
     updatePageLabel();
 }
 
@@ -229,10 +230,13 @@ void ReportViewer::waitForLayout()
     endLayout(true);
 }
 
+// Adds the groups laid out since the last call: a group's page is known once its page is
+// laid out, so the tree grows with the layout.
 void ReportViewer::fillGroupTree()
 {
-    m_groupTree->clear();
-    for (const ReportGroup &g : m_report->groups()) {
+    const QList<ReportGroup> groups = m_report->groups();
+    for (qsizetype i = m_groupTree->count(); i < groups.size(); ++i) {
+        const ReportGroup &g = groups[i];
         auto *item = new QListWidgetItem(g.value.trimmed().isEmpty() ? QStringLiteral("(none)") : g.value.trimmed());
         item->setData(Qt::UserRole, g.page);
         m_groupTree->addItem(item);
