@@ -621,6 +621,7 @@ private slots:
             v.resize(900, 1000);
             v.setReportSource(r);
             v.setDisplayGroupTree(r->hasGroups());
+            v.setEnableGroupTree(r->hasGroups());   // as the census shows it
             v.show();
             v.ViewReport();
             v.waitForLayout();
