@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 #include <QFile>
 #include <QPixmap>
@@ -71,6 +72,18 @@ void onModal(std::function<void(QWidget *)> fn)
             QTimer::singleShot(10, *poll);
     };
     QTimer::singleShot(0, *poll);
+}
+
+QString pdfText(const QString &pdf, bool layout)
+{
+    QStringList args;
+    if (layout)
+        args << QStringLiteral("-layout");
+    args << pdf << QStringLiteral("-");
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), args);
+    text.waitForFinished(60000);
+    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 QString saveShot(QWidget *w, const QString &name)

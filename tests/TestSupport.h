@@ -42,6 +42,8 @@ void useSandbox(const TestSandbox &sandbox);
 void onModal(std::function<void(class QWidget *)> fn);
 // Writes a PNG of a widget into the build folder's walkthrough/ folder.
 QString saveShot(class QWidget *w, const QString &name);
+// The text of a PDF file as pdftotext reads it (with its layout kept unless told not to).
+QString pdfText(const QString &pdf, bool layout = true);
 // Child mode of a test program started with "--hold-lock FILE": holds the database file
 // locked (no reader or writer gets in), prints "locked" and waits to be killed.
 int holdLock(const char *file);

@@ -6,7 +6,6 @@
 #include "platform/db/DbError.h"
 #include "platform/report/Report.h"
 
-#include <QProcess>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,10 +31,7 @@ QString pdfText(Report &report)
     QTemporaryDir dir;
     const QString pdf = dir.path() + QStringLiteral("/slip.pdf");
     report.exportPdf(pdf, 72);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return TestSupport::pdfText(pdf);
 }
 } // namespace
 

@@ -572,10 +572,7 @@ x)"));
         clickTool(v, QStringLiteral("Print..."));
         QVERIFY(dialogSeen);
         QCOMPARE(pdfPages(printed), 2);
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        const QString printedText = QString::fromUtf8(text.readAllStandardOutput());
+        const QString printedText = TestSupport::pdfText(printed, false);
         QVERIFY(printedText.contains(QStringLiteral("Page 2 of %1").arg(pages)));
         QVERIFY(printedText.contains(QStringLiteral("Page 3 of %1").arg(pages)));
         QVERIFY(!printedText.contains(QStringLiteral("Page 1 of")));
@@ -659,10 +656,7 @@ x)"));
         QDir().mkpath(QFileInfo(pdf).absolutePath());
         r.exportPdf(pdf);
         QCOMPARE(r.pageCount(), 1);
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        const QString printed = TestSupport::pdfText(pdf);
         for (const char *s : {"CHARGE SLIP", "H1024C", "O'NEIL-SANTOS, MARIA", "12/18/2026", "HEMODIALYSIS SESSION",
                               "CBC <with> PLATELET & DIFF", "1250.00", "2080.50", "DELA CRUZ, ANA", "Page 1 of 1"})
             QVERIFY2(printed.contains(QLatin1String(s)), s);

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -49,14 +48,6 @@ const char *kStream = R"({"title": "Stream",
 <!-- section page-footer -->
 <p>Page {{page}} of {{pages}}</p>
 )";
-
-QString pdfText(const QString &pdf)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    text.waitForFinished(60000);
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
 
 // Files of the temporary folder this process holds open: the test's sandbox files for each
 // connection, and a report's spool (which may have no name).
@@ -182,7 +173,7 @@ private slots:
 
         const QString pdf = m_dir.path() + QStringLiteral("/stream.pdf");
         v.exportPdf(pdf);
-        const QString text = pdfText(pdf);
+        const QString text = TestSupport::pdfText(pdf);
         for (int p : {1, 2, pages / 2, pages})
             QVERIFY2(text.contains(QStringLiteral("Page %1 of %2").arg(p).arg(pages)), qPrintable(QString::number(p)));
         QVERIFY(!text.contains(QLatin1String("of ...")));
