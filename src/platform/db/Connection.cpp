@@ -161,26 +161,27 @@ RecordSet Connection::execute(const QString &statement, const QVariantList &valu
 {
     return guardedCall([&] {
         notify(statement, values);
-        if (values.isEmpty()) {
-            auto it = m_parsed.constFind(statement);
-            if (it == m_parsed.constEnd()) {
-                constexpr qsizetype kParsedStatements = 64;
-                if (m_parsed.size() >= kParsedStatements)
-                    m_parsed.clear();
-                ParsedStatement parsed;
-                parsed.isCall = parseProcedureStatement(statement, values, &parsed.procedure, &parsed.arguments);
-                it = m_parsed.insert(statement, parsed);
-            }
-            if (it->isCall)
-                return m_backend->callProcedure(it->procedure, it->arguments);
-            return m_backend->execute(statement, values);
-        }
-        ObjectName proc;
-        QVariantList args;
-        if (parseProcedureStatement(statement, values, &proc, &args))
-            return m_backend->callProcedure(proc, args);
-        return m_backend->execute(statement, values);
+        const ParsedStatement p = parse(statement, values);
+        return p.isCall ? m_backend->callProcedure(p.procedure, p.arguments) : m_backend->execute(statement, values);
     });
+}
+
+Connection::ParsedStatement Connection::parse(const QString &statement, const QVariantList &values)
+{
+    ParsedStatement parsed;
+    if (!values.isEmpty()) {
+        parsed.isCall = parseProcedureStatement(statement, values, &parsed.procedure, &parsed.arguments);
+        return parsed;
+    }
+    const auto it = m_parsed.constFind(statement);
+    if (it != m_parsed.constEnd())
+        return *it;
+    constexpr qsizetype kParsedStatements = 64;
+    if (m_parsed.size() >= kParsedStatements)
+        m_parsed.clear();
+    parsed.isCall = parseProcedureStatement(statement, values, &parsed.procedure, &parsed.arguments);
+    m_parsed.insert(statement, parsed);
+    return parsed;
 }
 
 RecordSet Connection::callProcedure(const QString &procedure, const QVariantList &values)
@@ -204,11 +205,9 @@ void Connection::stream(const QString &statement, const QVariantList &values, Ro
 {
     guardedCall([&] {
         notify(statement, values);
-        ObjectName proc;
-        QVariantList args;
-        RecordSet rs = parseProcedureStatement(statement, values, &proc, &args)
-                           ? m_backend->callProcedureStreamed(proc, args, sink)
-                           : m_backend->executeStreamed(statement, values, sink);
+        const ParsedStatement p = parse(statement, values);
+        RecordSet rs = p.isCall ? m_backend->callProcedureStreamed(p.procedure, p.arguments, sink)
+                                : m_backend->executeStreamed(statement, values, sink);
         handOver(rs, sink);
     });
 }

@@ -157,6 +157,8 @@ private:
         QVariantList arguments;
     };
     QHash<QString, ParsedStatement> m_parsed;
+    // The statement as a call of a procedure or not, from the table when it was sent before.
+    ParsedStatement parse(const QString &statement, const QVariantList &values);
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
