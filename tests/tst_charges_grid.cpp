@@ -269,12 +269,12 @@ private slots:
         DrugListComponent::setChooser([&](frmDrugList &list) {
             listShown = true;
             list.show();
-            QTest::qWaitForWindowActive(&list);
+            (void)QTest::qWaitForWindowActive(&list);   // best effort: the keys go to the box either way
             list.txtSearch->clear();
             QTest::keyClicks(list.txtSearch, QStringLiteral("hep"));
             list.hide();
             desk.w->activateWindow();
-            QTest::qWaitForWindowActive(desk.w);
+            (void)QTest::qWaitForWindowActive(desk.w);
             return list.visibleCount() == 1;
         });
         clsCodeSearch::setChooser([](frmCodeList &) { return false; });

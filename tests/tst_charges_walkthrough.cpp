@@ -23,9 +23,9 @@ private slots:
             if (revenueShot)   // the medicine line's search that follows: nothing chosen
                 return false;
             list.show();
-            QTest::qWaitForWindowExposed(&list);
+            const bool exposed = QTest::qWaitForWindowExposed(&list);
             TestSupport::saveShot(&list, QStringLiteral("charges_other_revenue_list"));
-            revenueShot = true;
+            revenueShot = exposed;
             QTest::keyClicks(list.txtSearch, QStringLiteral("YZER"));
             QTest::keyClick(list.txtSearch, Qt::Key_Return);
             return list.result() == QDialog::Accepted;
@@ -39,9 +39,9 @@ private slots:
         DrugListComponent::setChooser([&](frmDrugList &list) {
             list.txtSearch->setText(QStringLiteral("CAL"));
             list.show();
-            QTest::qWaitForWindowExposed(&list);
+            const bool exposed = QTest::qWaitForWindowExposed(&list);
             TestSupport::saveShot(&list, QStringLiteral("charges_drug_list"));
-            drugShot = true;
+            drugShot = exposed;
             return list.visibleCount() > 0;
         });
         desk.line(QStringLiteral("HB"), QStringLiteral("C"), QStringLiteral("10"));
@@ -54,9 +54,9 @@ private slots:
         bool doctorShot = false;
         clsCodeSearch::setChooser([&](frmCodeList &list) {
             list.show();
-            QTest::qWaitForWindowExposed(&list);
+            const bool exposed = QTest::qWaitForWindowExposed(&list);
             TestSupport::saveShot(&list, QStringLiteral("charges_doctor_list"));
-            doctorShot = true;
+            doctorShot = exposed;
             return false;
         });
         desk.w->txtDocID->setText(QStringLiteral("DE"));
@@ -67,10 +67,10 @@ private slots:
         frmReportviewer::modalHook() = [&](frmReportviewer *v) {
             v->resize(900, 700);
             v->show();
-            QTest::qWaitForWindowExposed(v);
+            const bool exposed = QTest::qWaitForWindowExposed(v);
             QTest::qWait(50);
             TestSupport::saveShot(v, QStringLiteral("charges_slip_viewer"));
-            slipShot = true;
+            slipShot = exposed;
         };
         QTest::mouseClick(desk.w->cmdPrint, Qt::LeftButton);
         QVERIFY(slipShot);
